@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The five switches of data/config.xml, read once at start. Constructing the
+// singleton validates the file, writes the default document when there is no
+// usable one, reads the switches and stamps the program's version into the
+// database.
+class AppConfig
+{
+public:
+    static AppConfig *instance();
+
+    bool showTestMenu = false;
+    bool showDataUpdate = false;
+    bool showItemId = false;
+    bool showDebugConsole = false;
+    bool mainTest = false;
+
+    // The steps of construction, usable on any path.
+    static bool isValidFile(const QString &path);
+    static void writeDefaultFile(const QString &path);
+    void readSwitches(const QString &path);
+
+private:
+    AppConfig() = default;
+};

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test of TAVRO on Debian 12.
+#   ./build.sh run    install what is needed, build, start the program
+#   ./build.sh test   install what is needed, build, run every test, then the
+#                     sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)
+#                     with its tests and the short fuzzing runs
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
+    libsodium-dev libzip-dev sqlite3
+    clang libclang-rt-14-dev
+    python3 iputils-ping
+)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "There is no display to show TAVRO on (DISPLAY and WAYLAND_DISPLAY are not set)."
+        echo "Start it on a desktop session, or under a virtual X server:"
+        echo "    sudo apt-get install xvfb && xvfb-run -a build/bin/tavro"
+        exit 1
+    fi
+    exec build/bin/tavro
+    ;;
+test)
+    install_packages
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+    CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_FUZZ=ON
+    (cd build-asan && QT_QPA_PLATFORM=offscreen \
+        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --output-on-failure -j "$jobs")
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

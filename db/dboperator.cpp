@@ -1,0 +1,319 @@
+#include "dboperator.h"
+
+#include "appfolder.h"
+#include "log.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+// Columns are taken by position; a position the table lacks reads as 0 or as
+// an empty text, and so does NULL.
+int intAt(const QSqlQuery &q, int i)
+{
+    return i < q.record().count() ? q.value(i).toInt() : 0;
+}
+
+QString textAt(const QSqlQuery &q, int i)
+{
+    return i < q.record().count() ? q.value(i).toString() : QString();
+}
+
+// Number of live DbOperator objects. They share one connection, so only the
+// last one to close may really close it: a short-lived operator must not pull
+// the connection from under a window that keeps one.
+int liveOperators = 0;
+
+} // namespace
+
+DbOperator::DbOperator()
+{
+    ++liveOperators;
+    open(databasePath());
+}
+
+DbOperator::~DbOperator()
+{
+    close();
+    --liveOperators;
+}
+
+QString DbOperator::databasePath()
+{
+    return appFolder() + QStringLiteral("/data/tavro.db");
+}
+
+bool DbOperator::open(const QString &path)
+{
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name))
+        db = QSqlDatabase::database(name, false);
+    else
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    const bool ok = db.open();
+    if (!ok)
+        logText(QStringLiteral("[error] open db[%1] is faild\n").arg(path));
+    return ok;
+}
+
+bool DbOperator::close()
+{
+    if (db.isOpen()) {
+        const QString name = db.connectionName();
+        if (liveOperators <= 1) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        } else {
+            db = QSqlDatabase();
+        }
+    }
+    return true;
+}
+
+bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &binds,
+                      const char *operation, int place)
+{
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QString &value : binds)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
+        logText(QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
+                    .arg(QLatin1String(operation))
+                    .arg(place)
+                    .arg(query.lastError().text()));
+    }
+    return ok;
+}
+
+bool DbOperator::findChipsTable(QVector<ChipInfo> &out, int cid, const QString &name)
+{
+    QString sql = QStringLiteral("select * from chipsTable where 1=1 ");
+    QStringList binds;
+    if (cid != 0)
+        sql += QStringLiteral("and cid=%1 ").arg(cid);
+    if (!name.isEmpty()) {
+        sql += QStringLiteral("and name=? ");
+        binds << name;
+    }
+    QSqlQuery q(db);
+    if (!exec(q, sql, binds, "findChipsTable", 101))
+        return false;
+    while (q.next()) {
+        ChipInfo r;
+        r.cid = intAt(q, 0);
+        r.type = intAt(q, 1);
+        r.name = textAt(q, 2);
+        r.function = textAt(q, 3);
+        r.band = textAt(q, 4);
+        r.modulation = textAt(q, 5);
+        r.dataRate = textAt(q, 6);
+        r.package = textAt(q, 7);
+        r.buttonMask = intAt(q, 8);
+        const QString groups = textAt(q, 9);
+        r.remark = textAt(q, 10);
+        if (!groups.isEmpty())
+            findMapTable(r.documents, groups);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findGroupTable(QVector<GroupInfo> &out, int cid, int page)
+{
+    QString sql = QStringLiteral("select * from groupTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral("and cid='%1'").arg(cid);
+    if (page != 0)
+        sql += QStringLiteral("and page='%1'").arg(page);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findGroupTable", 102))
+        return false;
+    while (q.next()) {
+        GroupInfo r;
+        r.cid = intAt(q, 0);
+        r.gid = intAt(q, 1);
+        r.page = intAt(q, 2);
+        r.title = textAt(q, 3);
+        r.tabName = textAt(q, 4);
+        r.remark = textAt(q, 5);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findItemsTable(QVector<ItemInfo> &out, int cid, int gid, int eid)
+{
+    QString sql = QStringLiteral("select * from itemsTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral("and cid='%1' ").arg(cid);
+    if (gid != 0)
+        sql += QStringLiteral("and gid='%1'").arg(gid);
+    if (eid != 0)
+        sql += QStringLiteral("and eid='%1'").arg(eid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findItemsTable", 103))
+        return false;
+    while (q.next()) {
+        ItemInfo r;
+        r.cid = intAt(q, 0);
+        r.gid = intAt(q, 1);
+        r.eid = intAt(q, 2);
+        r.oid = intAt(q, 3);
+        r.row = intAt(q, 4);
+        r.column = intAt(q, 5);
+        r.enabled = intAt(q, 6);
+        r.name = textAt(q, 7);
+        r.min = textAt(q, 8);
+        r.max = textAt(q, 9);
+        r.defValue = textAt(q, 10);
+        r.unit = textAt(q, 11);
+        r.remark = textAt(q, 12);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findOptionTable(QVector<OptionInfo> &out, int oid)
+{
+    QString sql = QStringLiteral("select * from optionTable where 1=1 ");
+    if (oid >= 0)
+        sql += QStringLiteral("and oid='%1'").arg(oid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findOptionTable", 104))
+        return false;
+    while (q.next()) {
+        OptionInfo r;
+        r.oid = intAt(q, 0);
+        r.id = intAt(q, 1);
+        r.text = textAt(q, 2);
+        r.pattern = textAt(q, 3);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findTabLinkTable(QVector<TabLinkInfo> &out, int cid, int eid)
+{
+    QString sql = QStringLiteral("select * from tabLinkTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral(" and cid='%1'").arg(cid);
+    if (eid != 0)
+        sql += QStringLiteral(" and eid='%1'").arg(eid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findTabLinkTable", 105))
+        return false;
+    while (q.next()) {
+        TabLinkInfo r;
+        r.cid = intAt(q, 0);
+        r.id = intAt(q, 1);
+        r.eid = intAt(q, 2);
+        r.index = intAt(q, 3);
+        r.gid = intAt(q, 4);
+        r.remark = textAt(q, 5);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findItemsLinkTable(QVector<ItemsLinkInfo> &out, int cid, int activeEid)
+{
+    QString sql = QStringLiteral("select * from itemsLinkTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral("and cid='%1' ").arg(cid);
+    if (activeEid != 0)
+        sql += QStringLiteral("and activeEid='%1' ").arg(activeEid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findItemsLinkTable", 106))
+        return false;
+    while (q.next()) {
+        ItemsLinkInfo r;
+        r.cid = intAt(q, 0);
+        r.id = intAt(q, 1);
+        r.activeEid = intAt(q, 2);
+        r.activeIndex = intAt(q, 3);
+        r.eid = intAt(q, 4);
+        r.oid = intAt(q, 5);
+        r.enabled = intAt(q, 6);
+        r.name = textAt(q, 7);
+        r.min = textAt(q, 8);
+        r.max = textAt(q, 9);
+        r.defValue = textAt(q, 10);
+        r.unit = textAt(q, 11);
+        r.remark = textAt(q, 12);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findRegTable(QVector<RegisterInfo> &out, int cid, int rid)
+{
+    QString sql = QStringLiteral("select * from registerTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral("and cid='%1' ").arg(cid);
+    if (rid != 0)
+        sql += QStringLiteral("and rid='%1' ").arg(rid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findRegTable", 107))
+        return false;
+    while (q.next()) {
+        RegisterInfo r;
+        r.cid = intAt(q, 0);
+        r.id = intAt(q, 1);
+        r.rid = intAt(q, 2);
+        r.value = intAt(q, 3);
+        r.name = textAt(q, 4);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findMapTable(QMap<QString, QString> &out, const QString &groups)
+{
+    QString sql = QStringLiteral("select * from mapTable where 1=1 ");
+    QStringList binds;
+    if (!groups.isEmpty()) {
+        sql += QStringLiteral("and groups=? ");
+        binds << groups;
+    }
+    QSqlQuery q(db);
+    if (!exec(q, sql, binds, "findMapTable", 108))
+        return false;
+    while (q.next())
+        out.insert(textAt(q, 0), textAt(q, 1));
+    return true;
+}
+
+QString DbOperator::findMapTableByKey(const QString &key)
+{
+    QString result;
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), {key}, "findMapTableByKey", 109))
+        return result;
+    while (q.next())
+        result = textAt(q, 1);
+    return result;
+}
+
+void DbOperator::updateMapTableByKey(const QString &key, const QString &value)
+{
+    QSqlQuery q(db);
+    (void)exec(q, QStringLiteral("update mapTable set value=? where key=?"), {value, key},
+               "updateMapTableByKey", 110);
+}
+
+void stampSoftwareVersion()
+{
+    DbOperator db;
+    const QString version = QLatin1String(kSoftwareVersion);
+    if (db.findMapTableByKey(QStringLiteral("software_ver")) != version)
+        db.updateMapTableByKey(QStringLiteral("software_ver"), version);
+}

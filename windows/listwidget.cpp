@@ -1,0 +1,7 @@
+#include "listwidget.h"
+
+ListWidget::ListWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("TAVRO"));
+}
