@@ -19,15 +19,20 @@ const QString kTrue = QStringLiteral("true");
 AppConfig *AppConfig::instance()
 {
     static AppConfig *config = [] {
-        auto *c = new AppConfig;
         qDebug() << appFolder();
-        const QString path = appFolder() + QStringLiteral("/data/config.xml");
-        if (!isValidFile(path))
-            writeDefaultFile(path);
-        c->readSwitches(path);
+        auto *c = new AppConfig(load(appFolder() + QStringLiteral("/data/config.xml")));
         stampSoftwareVersion();
         return c;
     }();
+    return config;
+}
+
+AppConfig AppConfig::load(const QString &path)
+{
+    AppConfig config;
+    if (!isValidFile(path))
+        writeDefaultFile(path);
+    config.readSwitches(path);
     return config;
 }
 

@@ -17,11 +17,14 @@ public:
     bool showDebugConsole = false;
     bool mainTest = false;
 
-    // The steps of construction, usable on any path.
+    // Validates the file at path, writes the default document when it is not
+    // usable, and reads the switches from it.
+    static AppConfig load(const QString &path);
+
     static bool isValidFile(const QString &path);
     static void writeDefaultFile(const QString &path);
-    void readSwitches(const QString &path);
 
 private:
     AppConfig() = default;
+    void readSwitches(const QString &path);
 };

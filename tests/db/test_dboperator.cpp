@@ -1,0 +1,279 @@
+#include "dboperator.h"
+#include "log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const char *kFixture[] = {
+    "CREATE TABLE chipsTable(cid INTEGER, type INTEGER, name TEXT, function TEXT, band TEXT, modulation TEXT,"
+    " dataRate TEXT, package TEXT, buttonMask INTEGER, groups TEXT, remark TEXT)",
+    "CREATE TABLE groupTable(cid INTEGER, gid INTEGER, page INTEGER, title TEXT, tabName TEXT, remark TEXT)",
+    "CREATE TABLE itemsTable(cid INTEGER, gid INTEGER, eid INTEGER, oid INTEGER, \"row\" INTEGER,"
+    " \"column\" INTEGER, enabled INTEGER, name TEXT, min TEXT, max TEXT, defValue TEXT, unit TEXT, remark TEXT)",
+    "CREATE TABLE optionTable(oid INTEGER, id INTEGER, text TEXT, pattern TEXT)",
+    "CREATE TABLE tabLinkTable(cid INTEGER, id INTEGER, eid INTEGER, \"index\" INTEGER, gid INTEGER, remark TEXT)",
+    "CREATE TABLE itemsLinkTable(cid INTEGER, id INTEGER, activeEid INTEGER, activeIndex INTEGER, eid INTEGER,"
+    " oid INTEGER, enabled INTEGER, name TEXT, min TEXT, max TEXT, defValue TEXT, unit TEXT, remark TEXT)",
+    "CREATE TABLE registerTable(cid INTEGER, id INTEGER, rid INTEGER, value INTEGER, name TEXT)",
+    "CREATE TABLE mapTable(key TEXT, value TEXT, groups TEXT)",
+    "INSERT INTO chipsTable VALUES(10,1,'KQ3530A','TRx','433','FSK','1k','QFN',3,'docA','r')",
+    "INSERT INTO chipsTable VALUES(11,3,'KQ3510A','Rx','433','FSK','1k','QFN',1,'','')",
+    "INSERT INTO chipsTable VALUES(12,2,'O''Brien',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL)",
+    "INSERT INTO groupTable VALUES(10,32,1,'Basic','',''),(10,35,3,'Packet','Pkt',''),(11,16,1,'Rx','','')",
+    "INSERT INTO itemsTable VALUES(10,32,8192,0,0,0,1,'Frequency','127','1020','433.92','MHz','')",
+    "INSERT INTO itemsTable VALUES(10,32,8193,5,1,0,1,'Mode','','','','','')",
+    "INSERT INTO itemsTable VALUES(10,35,8960,NULL,0,0,1,NULL,'','','','','')",
+    "INSERT INTO optionTable VALUES(5,1,'FSK',''),(5,2,'OOK',''),(0,3,'zero',''),(61440,1,'','^[0-9]+$')",
+    "INSERT INTO tabLinkTable VALUES(10,1,4096,0,35,''),(10,2,4096,1,36,'')",
+    "INSERT INTO itemsLinkTable VALUES(10,1,8193,1,8192,0,0,'','','','','','')",
+    "INSERT INTO registerTable VALUES(10,1,0,85,'R0'),(10,2,35,90,'R35'),(11,1,300,7,'R300')",
+    "INSERT INTO mapTable VALUES('software_ver','V2.4',''),('Datasheet','ds.html','docA'),"
+    "('Manual','m1.html','docA'),('Manual','m2.html','docA'),('twice','first',''),('twice','second','')",
+};
+
+} // namespace
+
+class TestDbOperator : public QObject
+{
+    Q_OBJECT
+
+    QStringList logged;
+
+    static QString dbPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data/tavro.db"); }
+
+    static void buildFixture(const QStringList &extra = {})
+    {
+        QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("data"));
+        QFile::remove(dbPath());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(dbPath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *sql : kFixture)
+                QVERIFY2(q.exec(QLatin1String(sql)), sql);
+            for (const QString &sql : extra)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+
+    QString mapValue(const QString &key)
+    {
+        DbOperator db;
+        return db.findMapTableByKey(key);
+    }
+
+private slots:
+    void init()
+    {
+        logged.clear();
+        setLogSink([this](const QString &t) { logged << t; });
+        buildFixture();
+    }
+
+    void chipsWholeCatalogueAndByName()
+    {
+        DbOperator db;
+        QVector<ChipInfo> all;
+        QVERIFY(db.findChipsTable(all));
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.at(0).name, QStringLiteral("KQ3530A"));
+        QCOMPARE(all.at(0).buttonMask, 3);
+        QCOMPARE(all.at(0).remark, QStringLiteral("r"));
+        // Documents: one per distinct key, a repeated key keeps the later row.
+        QCOMPARE(all.at(0).documents.size(), 2);
+        QCOMPARE(all.at(0).documents.value(QStringLiteral("Manual")), QStringLiteral("m2.html"));
+        QVERIFY(all.at(1).documents.isEmpty());
+        // NULLs read as 0 and empty text.
+        QCOMPARE(all.at(2).buttonMask, 0);
+        QVERIFY(all.at(2).function.isEmpty());
+
+        QVector<ChipInfo> one;
+        QVERIFY(db.findChipsTable(one, 0, QStringLiteral("KQ3510A")));
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().cid, 11);
+
+        QVector<ChipInfo> quoted;
+        QVERIFY(db.findChipsTable(quoted, 0, QStringLiteral("O'Brien")));
+        QCOMPARE(quoted.size(), 1);
+
+        QVector<ChipInfo> injected;
+        QVERIFY(db.findChipsTable(injected, 0, QStringLiteral("x' or '1'='1")));
+        QVERIFY(injected.isEmpty());
+
+        QVector<ChipInfo> byCid;
+        QVERIFY(db.findChipsTable(byCid, 11));
+        QCOMPARE(byCid.size(), 1);
+        QVERIFY(logged.isEmpty());
+    }
+
+    void perTableFilters()
+    {
+        DbOperator db;
+        QVector<GroupInfo> groups;
+        QVERIFY(db.findGroupTable(groups, 10, 3));
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().tabName, QStringLiteral("Pkt"));
+
+        QVector<ItemInfo> items;
+        QVERIFY(db.findItemsTable(items, 10, 32));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.first().defValue, QStringLiteral("433.92"));
+        items.clear();
+        QVERIFY(db.findItemsTable(items, 10, 0, 8960));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().oid, 0); // NULL oid: a free text field
+        QVERIFY(items.first().name.isEmpty());
+
+        QVector<OptionInfo> options;
+        QVERIFY(db.findOptionTable(options));
+        QCOMPARE(options.size(), 4);
+        options.clear();
+        QVERIFY(db.findOptionTable(options, 0));
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options.first().text, QStringLiteral("zero"));
+        options.clear();
+        QVERIFY(db.findOptionTable(options, 5));
+        QCOMPARE(options.at(1).text, QStringLiteral("OOK"));
+
+        QVector<TabLinkInfo> tabs;
+        QVERIFY(db.findTabLinkTable(tabs, 10, 4096));
+        QCOMPARE(tabs.size(), 2);
+        QCOMPARE(tabs.at(1).index, 1);
+        QCOMPARE(tabs.at(1).gid, 36);
+
+        QVector<ItemsLinkInfo> links;
+        QVERIFY(db.findItemsLinkTable(links, 10, 8193));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().eid, 8192);
+
+        QVector<RegisterInfo> regs;
+        QVERIFY(db.findRegTable(regs, 11));
+        QCOMPARE(regs.size(), 1);
+        QCOMPARE(regs.first().rid, 300);
+        regs.clear();
+        QVERIFY(db.findRegTable(regs, 10, 35));
+        QCOMPARE(regs.first().value, 90);
+
+        QMap<QString, QString> map;
+        QVERIFY(db.findMapTable(map, QStringLiteral("docA")));
+        QCOMPARE(map.size(), 2);
+        map.clear();
+        QVERIFY(db.findMapTable(map));
+        QCOMPARE(map.value(QStringLiteral("twice")), QStringLiteral("second"));
+        QVERIFY(logged.isEmpty());
+    }
+
+    void mapKeyLookupAndUpdate()
+    {
+        QCOMPARE(mapValue(QStringLiteral("twice")), QStringLiteral("second"));
+        QVERIFY(mapValue(QStringLiteral("absent")).isNull());
+        {
+            DbOperator db;
+            db.updateMapTableByKey(QStringLiteral("absent"), QStringLiteral("x"));
+        }
+        QVERIFY(mapValue(QStringLiteral("absent")).isNull());
+        QVERIFY(logged.isEmpty());
+    }
+
+    void failureLogsStatementAndErrorLine()
+    {
+        buildFixture({QStringLiteral("DROP TABLE groupTable")});
+        DbOperator db;
+        QVector<GroupInfo> groups;
+        QVERIFY(!db.findGroupTable(groups, 10, 3));
+        QVERIFY(groups.isEmpty());
+        QCOMPARE(logged.size(), 2);
+        QCOMPARE(logged.at(0), QStringLiteral("Sql:select * from groupTable where 1=1 and cid='10'and page='3'\n"));
+        QVERIFY2(QRegularExpression(QStringLiteral(
+                     "^\\[error\\] DbOperator::findGroupTable\\(\\)\\[line:\\d+\\] exec sql is failed\\[error:.*no such table.*\\]\\n$"))
+                     .match(logged.at(1))
+                     .hasMatch(),
+                 qPrintable(logged.at(1)));
+    }
+
+    void integerFiltersNeedIntegerAffinity()
+    {
+        buildFixture({QStringLiteral("DROP TABLE registerTable"),
+                      QStringLiteral("CREATE TABLE registerTable(cid, id, rid, value, name)"),
+                      QStringLiteral("INSERT INTO registerTable VALUES(10,1,0,85,'R0')")});
+        DbOperator db;
+        QVector<RegisterInfo> regs;
+        QVERIFY(db.findRegTable(regs, 10));
+        QVERIFY(regs.isEmpty());
+    }
+
+    void missingColumnsReadAsEmpty()
+    {
+        buildFixture({QStringLiteral("DROP TABLE optionTable"), QStringLiteral("CREATE TABLE optionTable(oid INTEGER, id INTEGER)"),
+                      QStringLiteral("INSERT INTO optionTable VALUES(7,1)")});
+        DbOperator db;
+        QVector<OptionInfo> options;
+        QVERIFY(db.findOptionTable(options, 7));
+        QCOMPARE(options.size(), 1);
+        QVERIFY(options.first().text.isEmpty());
+    }
+
+    void versionStamp_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("older row rewritten") << QStringList() << QStringLiteral("V2.5");
+        QTest::newRow("missing row not inserted")
+            << QStringList{QStringLiteral("DELETE FROM mapTable WHERE key='software_ver'")} << QString();
+    }
+
+    void versionStamp()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, expected);
+        buildFixture(setup);
+        stampSoftwareVersion();
+        QCOMPARE(mapValue(QStringLiteral("software_ver")), expected);
+        QVERIFY(logged.isEmpty());
+    }
+
+    void stampLeavesAnEqualRowUntouched()
+    {
+        // A trigger records every write to the row: an equal version is not written.
+        buildFixture({QStringLiteral("UPDATE mapTable SET value='V2.5' WHERE key='software_ver'"),
+                      QStringLiteral("CREATE TABLE writes(n INTEGER)"),
+                      QStringLiteral("CREATE TRIGGER w AFTER UPDATE ON mapTable BEGIN INSERT INTO writes VALUES(1); END")});
+        stampSoftwareVersion();
+        DbOperator db;
+        QSqlQuery q(QStringLiteral("select count(*) from writes"), QSqlDatabase::database());
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    void missingDataFolder()
+    {
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/data")).removeRecursively();
+        stampSoftwareVersion();
+        QVERIFY(logged.size() >= 3);
+        QCOMPARE(logged.first(), QStringLiteral("[error] open db[%1] is faild\n").arg(dbPath()));
+        QVERIFY(logged.join(QString()).contains(QStringLiteral("DbOperator::findMapTableByKey()")));
+        QVERIFY(logged.join(QString()).contains(QStringLiteral("DbOperator::updateMapTableByKey()")));
+    }
+
+    void shortLivedOperatorKeepsSharedConnection()
+    {
+        DbOperator longLived;
+        {
+            DbOperator shortLived;
+        }
+        QVector<ChipInfo> chips;
+        QVERIFY(longLived.findChipsTable(chips));
+        QCOMPARE(chips.size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbOperator)
+#include "test_dboperator.moc"
