@@ -1,0 +1,210 @@
+#include "edititem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFieldWidth = 120;
+constexpr int kStackedLayout = 2;
+constexpr int kStackedWidth = 170;
+constexpr int kStackedHeight = 60;
+} // namespace
+
+EditItem::EditItem(int eid, int layoutKind, QWidget *parent)
+    : QWidget(parent)
+    , itemId(eid)
+{
+    build(layoutKind);
+}
+
+EditItem::EditItem(int eid, const QString &name, int layoutKind, QWidget *parent)
+    : EditItem(eid, layoutKind, parent)
+{
+    setName(name);
+}
+
+EditItem::EditItem(int eid, const QString &name, const QString &unit, int layoutKind, QWidget *parent)
+    : EditItem(eid, layoutKind, parent)
+{
+    setName(name);
+    setUnit(unit);
+}
+
+EditItem::EditItem(int eid, const QString &name, const QStringList &options, int layoutKind, QWidget *parent)
+    : EditItem(eid, layoutKind, parent)
+{
+    setName(name);
+    addItems(options);
+}
+
+EditItem::EditItem(int eid, const QString &name, const QString &unit, const QStringList &options, int layoutKind,
+                   QWidget *parent)
+    : EditItem(eid, layoutKind, parent)
+{
+    setName(name);
+    setUnit(unit);
+    addItems(options);
+}
+
+void EditItem::build(int layoutKind)
+{
+    checkBox = new QCheckBox;
+    checkBox->hide();
+    connect(checkBox, &QCheckBox::clicked, this, &EditItem::setChecked);
+
+    nameLabel = new QLabel;
+
+    lineEdit = new QLineEdit;
+    lineEdit->setFixedWidth(kFieldWidth);
+    connect(lineEdit, &QLineEdit::textChanged, this, &EditItem::editChangeSlot);
+
+    comboBox = new QComboBox;
+    comboBox->hide();
+    comboBox->setFixedWidth(kFieldWidth);
+    // The index signal carries the new entry's text, as the text signal would.
+    connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { editChangeSlot(comboBox->itemText(index)); });
+
+    unitLabel = new QLabel;
+
+    auto *rowA = new QHBoxLayout;
+    rowA->addWidget(checkBox);
+    rowA->addWidget(nameLabel);
+    auto *rowB = new QHBoxLayout;
+    rowB->addWidget(lineEdit);
+    rowB->addWidget(comboBox);
+    rowB->addWidget(unitLabel);
+
+    if (layoutKind == kStackedLayout) {
+        auto *box = new QVBoxLayout(this);
+        box->addLayout(rowA);
+        box->addLayout(rowB);
+        setFixedSize(kStackedWidth, kStackedHeight);
+    } else {
+        auto *box = new QHBoxLayout(this);
+        box->setSpacing(0);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addLayout(rowA);
+        box->addLayout(rowB);
+    }
+}
+
+void EditItem::setName(const QString &name)
+{
+    nameLabel->setText(name);
+}
+
+QString EditItem::name() const
+{
+    return nameLabel->text();
+}
+
+void EditItem::setUnit(const QString &unit)
+{
+    unitLabel->setText(unit);
+}
+
+QString EditItem::unit() const
+{
+    return unitLabel->text();
+}
+
+void EditItem::switchToListIfFilled()
+{
+    if (comboBox->count() > 0) {
+        comboBox->show();
+        lineEdit->hide();
+    }
+}
+
+void EditItem::addItem(const QString &text)
+{
+    comboBox->addItem(text);
+    switchToListIfFilled();
+}
+
+void EditItem::addItems(const QStringList &texts)
+{
+    comboBox->addItems(texts);
+    switchToListIfFilled();
+}
+
+void EditItem::setValidator(const QValidator *validator)
+{
+    lineEdit->setValidator(validator);
+}
+
+bool EditItem::isListMode() const
+{
+    return lineEdit->isHidden();
+}
+
+int EditItem::currentIndex() const
+{
+    return isListMode() ? comboBox->currentIndex() : -1;
+}
+
+QString EditItem::value() const
+{
+    return isListMode() ? QString::number(comboBox->currentIndex()) : lineEdit->text();
+}
+
+QString EditItem::text() const
+{
+    return isListMode() ? comboBox->currentText() : lineEdit->text();
+}
+
+void EditItem::setValue(int v)
+{
+    if (isListMode())
+        comboBox->setCurrentIndex(v);
+    else
+        lineEdit->setText(QString::number(v));
+}
+
+void EditItem::setText(const QString &s)
+{
+    if (!isListMode()) {
+        lineEdit->setText(s);
+        return;
+    }
+    comboBox->setEditable(false);
+    for (int i = 0; i < comboBox->count(); ++i) {
+        if (comboBox->itemText(i) == s) {
+            comboBox->setCurrentIndex(i);
+            return;
+        }
+    }
+    bool isNumber = false;
+    const int n = s.toInt(&isNumber, 10);
+    if (isNumber) {
+        comboBox->setCurrentIndex(n);
+        return;
+    }
+    comboBox->setEditable(true);
+    comboBox->setEditText(s);
+}
+
+void EditItem::setChecked(bool checked)
+{
+    checkBox->setChecked(checked);
+    lineEdit->setEnabled(checked);
+    comboBox->setEnabled(checked);
+}
+
+void EditItem::clear()
+{
+    lineEdit->clear();
+    comboBox->clear();
+    lineEdit->hide();
+    comboBox->show();
+}
+
+void EditItem::editChangeSlot(const QString &text)
+{
+    emit editChanged(this, text, currentIndex());
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QValidator;
+
+// The control of one chip setting: a name, then either a text field or a
+// drop-down list, then a unit. A new item is a text field; it becomes a list
+// once options are added (or after clear()) and never turns back.
+//
+// Which of the two is in use is decided by the text field's explicit hide
+// flag, not by on-screen visibility: pages read and set items long before the
+// page is shown.
+//
+// Every change, by the user or by code, is reported through editChanged;
+// pages rely on that to run their link rules in cascade.
+class EditItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // layoutKind 2 stacks the name above the field in a fixed 170 x 60 item;
+    // any other kind puts everything on one row without margins.
+    EditItem(int eid, int layoutKind, QWidget *parent = nullptr);
+    EditItem(int eid, const QString &name, int layoutKind, QWidget *parent = nullptr);
+    EditItem(int eid, const QString &name, const QString &unit, int layoutKind, QWidget *parent = nullptr);
+    EditItem(int eid, const QString &name, const QStringList &options, int layoutKind,
+             QWidget *parent = nullptr);
+    EditItem(int eid, const QString &name, const QString &unit, const QStringList &options, int layoutKind,
+             QWidget *parent = nullptr);
+
+    int eid() const { return itemId; }
+    void setEid(int eid) { itemId = eid; }
+
+    void setName(const QString &name);
+    QString name() const;
+    void setUnit(const QString &unit);
+    QString unit() const;
+
+    // Appending a non-empty set of entries switches the item to list mode.
+    void addItem(const QString &text);
+    void addItems(const QStringList &texts);
+
+    // Installs a validator on the text field; the caller keeps ownership.
+    void setValidator(const QValidator *validator);
+
+    // List mode: the selected index (-1 for none). Text mode: -1.
+    int currentIndex() const;
+    // What link and register rules read. List mode: the selected index as
+    // decimal text ("-1" for none). Text mode: the field's text.
+    QString value() const;
+    // What descriptions and titles show: the entry's text or the field's text.
+    QString text() const;
+    // List mode: select index v. Text mode: the field shows v in decimal.
+    void setValue(int v);
+    // Text mode: the field shows s. List mode: select the entry whose text is
+    // exactly s; failing that, index s when s is a decimal number; failing
+    // that, the list turns editable and shows s.
+    void setText(const QString &s);
+
+    bool isListMode() const;
+
+signals:
+    void editChanged(EditItem *item, const QString &text, int index);
+
+public slots:
+    // Ticks the (hidden) check box and enables or disables the field and list.
+    void setChecked(bool checked);
+    // Empties the field and the list and leaves the item in list mode.
+    void clear();
+
+private slots:
+    void editChangeSlot(const QString &text);
+
+private:
+    void build(int layoutKind);
+    void switchToListIfFilled();
+
+    QCheckBox *checkBox = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QComboBox *comboBox = nullptr;
+    QLabel *unitLabel = nullptr;
+    int itemId = 0;
+};

@@ -1,0 +1,32 @@
+#include "kq3570.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+KQ3570::KQ3570(const ChipInfo &chip, QWidget *parent)
+    : ChipWidget(chip, parent)
+{
+}
+
+QWidget *KQ3570::createExtraPanel(int index)
+{
+    static const char *const kPanelTexts[] = {
+        "0000000000",
+        "11111111111111111",
+        "22222222222222222",
+        "33333333333333333333333333333333",
+        "4444444444444",
+    };
+    constexpr unsigned kPanelCount = sizeof(kPanelTexts) / sizeof(kPanelTexts[0]);
+
+    auto *box = new QGroupBox;
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
+    // Taken as unsigned, so a negative index is out of range too.
+    const unsigned which = static_cast<unsigned>(index);
+    if (which < kPanelCount) {
+        auto *layout = new QVBoxLayout(box);
+        layout->addWidget(new QLabel(QString::fromLatin1(kPanelTexts[which])));
+    }
+    return box;
+}

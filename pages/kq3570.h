@@ -1,0 +1,15 @@
+#pragma once
+
+#include "chipwidget.h"
+
+// The KQ3570 page: the plain page, with a panel below the compact group that
+// follows the packet index announced by the chip's tab-link selector.
+class KQ3570 : public ChipWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KQ3570(const ChipInfo &chip, QWidget *parent = nullptr);
+
+    QWidget *createExtraPanel(int index) override;
+};
