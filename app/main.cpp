@@ -4,6 +4,7 @@
 #include "printwidget.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -25,20 +26,26 @@ int main(int argc, char *argv[])
 
     const AppConfig config = *AppConfig::instance();
 
+    // The first window may delete itself when it is closed (switching between
+    // the chip list and the main window does so); whatever is left when the
+    // event loop ends is destroyed here.
+    QPointer<QWidget> first;
     if (config.mainTest) {
-        MainWindow window(QStringLiteral("KQ3530A"));
-        window.show();
+        auto *window = new MainWindow(QStringLiteral("KQ3530A"));
+        first = window;
+        window->show();
         const QList<QScreen *> screens = QGuiApplication::screens();
         if (screens.size() == 2) {
             const QRect screen = screens.at(1)->geometry();
-            window.move(screen.x() + (screen.width() - window.width()) / 2,
-                        screen.y() + (screen.height() - window.height()) / 2);
-            window.show();
+            window->move(screen.x() + (screen.width() - window->width()) / 2,
+                         screen.y() + (screen.height() - window->height()) / 2);
+            window->show();
         }
-        return app.exec();
+    } else {
+        first = new ListWidget;
+        first->show();
     }
-
-    ListWidget list;
-    list.show();
-    return app.exec();
+    const int rc = app.exec();
+    delete first.data();
+    return rc;
 }
