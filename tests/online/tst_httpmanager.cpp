@@ -1,0 +1,406 @@
+#include "httpmanager.h"
+#include "messagecodec.h"
+#include "networkparams.h"
+#include "updateserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray payload(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131) ^ (i >> 7));
+    return bytes;
+}
+
+} // namespace
+
+class TestHttpManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void pureHelpers();
+    void downloadFileName_data();
+    void downloadFileName();
+
+    void refusedWithoutNetwork_data();
+    void refusedWithoutNetwork();
+    void postAndDecodedReply();
+    void postFailures_data();
+    void postFailures();
+
+    void downloadWithProgressAndName();
+    void secondDownloadClearsFolder();
+    void downloadWithoutSize();
+    void downloadUnsafeNameRefused_data();
+    void downloadUnsafeNameRefused();
+    void downloadRenameFailure();
+    void downloadFailures_data();
+    void downloadFailures();
+    void downloadCancel();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestHttpManager::init()
+{
+    QVERIFY(dir.isValid());
+    NetworkParams *params = NetworkParams::instance();
+    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+        params->setValue(key, QString());
+}
+
+void TestHttpManager::pureHelpers()
+{
+    QCOMPARE(progressPercent(512, 2048), 25.0f);
+    QCOMPARE(progressPercent(2048, 2048), 100.0f);
+    QCOMPARE(progressPercent(5000, 2048), 100.0f);
+    QCOMPARE(progressPercent(100, -1), 0.0f);
+    QCOMPARE(progressPercent(100, 0), 0.0f);
+    QCOMPARE(progressPercent(0, 0), 0.0f);
+
+    QVERIFY(!clearFolder(QString()));
+    QVERIFY(!clearFolder(dir.filePath("missing")));
+    writeFile(dir.filePath("c/a.zip"), "x");
+    writeFile(dir.filePath("c/sub/deeper/b.txt"), "y");
+    QVERIFY(clearFolder(dir.filePath("c")));
+    QVERIFY(QFileInfo(dir.filePath("c")).isDir());
+    QVERIFY(QDir(dir.filePath("c")).isEmpty());
+}
+
+void TestHttpManager::downloadFileName_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << QByteArray("attachment; filename=pkg.zip") << "pkg.zip";
+    QTest::newRow("quoted") << QByteArray("attachment; filename=\"pkg.zip\"") << "pkg.zip";
+    QTest::newRow("single quoted") << QByteArray("attachment; filename='pkg.zip'") << "pkg.zip";
+    QTest::newRow("further parameter") << QByteArray("attachment; filename=\"tavro.db\"; size=3") << "tavro.db";
+    QTest::newRow("blanks") << QByteArray("attachment; filename=  data v2.db  ") << "data v2.db";
+    QTest::newRow("utf-8") << QByteArray("attachment; filename=\"d\xc3\xa4ta.db\"") << QString::fromUtf8("d\xc3\xa4ta.db");
+    QTest::newRow("cut at zero byte") << QByteArray("filename=pkg.zip\0.sh", 20) << "pkg.zip";
+    QTest::newRow("missing header") << QByteArray() << "";
+    QTest::newRow("no filename") << QByteArray("attachment") << "";
+    QTest::newRow("empty") << QByteArray("attachment; filename=") << "";
+    QTest::newRow("empty quotes") << QByteArray("attachment; filename=\"\"") << "";
+    QTest::newRow("parent") << QByteArray("attachment; filename=\"../pkg.zip\"") << "";
+    QTest::newRow("dot dot") << QByteArray("attachment; filename=..") << "";
+    QTest::newRow("dot") << QByteArray("attachment; filename=.") << "";
+    QTest::newRow("absolute") << QByteArray("attachment; filename=/etc/passwd") << "";
+    QTest::newRow("sub folder") << QByteArray("attachment; filename=\"a/pkg.zip\"") << "";
+    QTest::newRow("backslash") << QByteArray("attachment; filename=..\\..\\pkg.zip") << "";
+    QTest::newRow("drive") << QByteArray("attachment; filename=C:pkg.zip") << "";
+    QTest::newRow("control") << QByteArray("attachment; filename=\"pkg\n.zip\"") << "";
+    QTest::newRow("stray quote") << QByteArray("attachment; filename=\"pkg.zip") << "";
+}
+
+void TestHttpManager::downloadFileName()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, name);
+    QCOMPARE(::downloadFileName(header), name);
+}
+
+void TestHttpManager::refusedWithoutNetwork_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::newRow("absent") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("not exactly one") << QStringLiteral("1 ");
+}
+
+void TestHttpManager::refusedWithoutNetwork()
+{
+    QFETCH(QString, status);
+    const QString log = dir.filePath("refused.log");
+    QFile::remove(log);
+    UpdateServer server;
+    QVERIFY(server.start({"--log", log}));
+    pointNetworkParamsAt(server);
+    NetworkParams::instance()->setValue(NetworkKey::status, status);
+
+    HttpManager http;
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    ServerMessage reply;
+    QVERIFY(!http.postMessage(request, reply));
+    QCOMPARE(http.lastError(), QStringLiteral("Please check the network"));
+
+    HttpManager http2;
+    QString folder = dir.filePath("refused");
+    QVERIFY(!http2.downloadFile(request, folder));
+    QCOMPARE(http2.lastError(), QStringLiteral("Please check the network"));
+    QVERIFY(server.requestBodies(log).isEmpty());
+}
+
+void TestHttpManager::postAndDecodedReply()
+{
+    writeFile(dir.filePath("rel/V2.6/notes.txt"), "Faster start.");
+    writeFile(dir.filePath("rel/V2.6/pkg.zip"), "zip");
+    const QString log = dir.filePath("post.log");
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", dir.filePath("rel"), "--log", log}));
+    pointNetworkParamsAt(server, "admin");
+
+    HttpManager http;
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    ServerMessage reply;
+    QVERIFY2(http.postMessage(request, reply), qPrintable(http.lastError()));
+    QCOMPARE(request.user, QStringLiteral("admin"));
+    QCOMPARE(reply.cmd, QStringLiteral("21"));
+    QCOMPARE(reply.findValue(ServerOid::newestVersion, 0), QStringLiteral("V2.6"));
+    QCOMPARE(reply.findValue(ServerOid::releaseNotes, 0), QStringLiteral("Faster start."));
+    QCOMPARE(reply.data.at(0).len, 2);
+
+    QByteArray sent;
+    MessageCodec::encode(request, sent);
+    const QStringList bodies = server.requestBodies(log);
+    QCOMPARE(bodies.size(), 1);
+    QCOMPARE(bodies.at(0), QString::fromUtf8(sent));
+    QVERIFY(bodies.at(0).contains("\"user\": \"admin\""));
+}
+
+void TestHttpManager::postFailures_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("connection refused") << QStringList() << true;
+    QTest::newRow("closed without answer") << QStringList{"--fault", "refuse"} << false;
+    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "503"} << false;
+    QTest::newRow("garbage json") << QStringList{"--fault", "garbage"} << false;
+    QTest::newRow("never answers") << QStringList{"--fault", "hang"} << false;
+}
+
+void TestHttpManager::postFailures()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, closed);
+    UpdateServer server;
+    QVERIFY(server.start(options));
+    pointNetworkParamsAt(server);
+    if (closed)
+        NetworkParams::instance()->setValue(NetworkKey::webUrl,
+                                            QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(closedPort()));
+
+    HttpManager http;
+    http.setPostTimeout(1500);
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    ServerMessage reply;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!http.postMessage(request, reply));
+    QVERIFY(!http.lastError().isEmpty());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpManager::downloadWithProgressAndName()
+{
+    const QByteArray body = payload(300 * 1024);
+    writeFile(dir.filePath("served/tavro-data.db"), body);
+    UpdateServer server;
+    // Paced, so the transfer is seen in several steps.
+    QVERIFY(server.start({"--data", dir.filePath("served/tavro-data.db"), "--chunk-delay", "0.02"}));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    QSignalSpy progress(&http, &HttpManager::downloadProgressSignal);
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath("tempFile");
+    QVERIFY2(http.downloadFile(request, folder), qPrintable(http.lastError()));
+
+    const QString target = folder + "/tavro-data.db";
+    QCOMPARE(http.downloadedFilePath(), target);
+    QCOMPARE(readFile(target), body);
+    QVERIFY(!QFile::exists(folder + "/tavro"));
+    QVERIFY(progress.size() >= 3);
+    float last = 0;
+    for (const QList<QVariant> &args : progress) {
+        const float percent = args.at(0).toFloat();
+        QVERIFY(percent >= last && percent <= 100.0f);
+        last = percent;
+    }
+    QCOMPARE(last, 100.0f);
+
+    // An empty folder argument becomes the default folder in the caller's variable.
+    HttpManager http2;
+    QString empty;
+    QVERIFY(http2.downloadFile(request, empty));
+    QCOMPARE(empty, HttpManager::defaultDownloadFolder());
+    QCOMPARE(empty, QCoreApplication::applicationDirPath() + "/tempFile");
+    QVERIFY(QFile::exists(empty + "/tavro-data.db"));
+    QVERIFY(QDir(empty).removeRecursively());
+}
+
+void TestHttpManager::secondDownloadClearsFolder()
+{
+    writeFile(dir.filePath("rel/V2.6/pkg.zip"), "package");
+    writeFile(dir.filePath("served/tavro.db"), "data");
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", dir.filePath("rel"), "--data", dir.filePath("served/tavro.db")}));
+    pointNetworkParamsAt(server);
+
+    QString folder = dir.filePath("second");
+    writeFile(folder + "/leftover/deep/file.txt", "old");
+    writeFile(folder + "/tavro", "stale temp");
+
+    HttpManager first;
+    ServerMessage package = makeServerRequest(ServerCmd::softwarePackage);
+    QVERIFY(first.downloadFile(package, folder));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"pkg.zip"});
+
+    HttpManager second;
+    ServerMessage data = makeServerRequest(ServerCmd::dataFile);
+    QVERIFY(second.downloadFile(data, folder));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tavro.db"});
+    QCOMPARE(readFile(folder + "/tavro.db"), QByteArray("data"));
+}
+
+void TestHttpManager::downloadWithoutSize()
+{
+    const QByteArray body = payload(100 * 1024);
+    writeFile(dir.filePath("served/nosize.db"), body);
+    UpdateServer server;
+    QVERIFY(server.start({"--data", dir.filePath("served/nosize.db"), "--fault", "no-size"}));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    QSignalSpy progress(&http, &HttpManager::downloadProgressSignal);
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath("nosize");
+    QVERIFY2(http.downloadFile(request, folder), qPrintable(http.lastError()));
+    QCOMPARE(readFile(folder + "/nosize.db"), body);
+    for (const QList<QVariant> &args : progress) {
+        const float percent = args.at(0).toFloat();
+        QVERIFY2(percent >= 0.0f && percent <= 100.0f, qPrintable(QString::number(percent)));
+    }
+}
+
+void TestHttpManager::downloadUnsafeNameRefused_data()
+{
+    QTest::addColumn<QString>("disposition");
+    QTest::newRow("parent folder") << "attachment; filename=\"../escaped.zip\"";
+    QTest::newRow("absolute") << QString("attachment; filename=%1/escaped.zip").arg(dir.path());
+    QTest::newRow("no name") << "attachment";
+}
+
+void TestHttpManager::downloadUnsafeNameRefused()
+{
+    QFETCH(QString, disposition);
+    writeFile(dir.filePath("served/evil.db"), "evil");
+    UpdateServer server;
+    QVERIFY(server.start({"--data", dir.filePath("served/evil.db"), "--disposition", disposition}));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath("unsafe/tempFile");
+    QVERIFY(!http.downloadFile(request, folder));
+    QVERIFY(!http.lastError().isEmpty());
+    QVERIFY(http.downloadedFilePath().isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("unsafe/escaped.zip")));
+    QVERIFY(!QFile::exists(dir.filePath("escaped.zip")));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tavro"});
+}
+
+void TestHttpManager::downloadRenameFailure()
+{
+    // A name the file system refuses (longer than a file name may be).
+    writeFile(dir.filePath("served/long.db"), "body");
+    UpdateServer server;
+    QVERIFY(server.start({"--data", dir.filePath("served/long.db"), "--filename", QString(300, 'n')}));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath("rename");
+    QVERIFY(!http.downloadFile(request, folder));
+    QVERIFY(http.lastError().contains("renamed"));
+    QCOMPARE(readFile(folder + "/tavro"), QByteArray("body"));
+}
+
+void TestHttpManager::downloadFailures_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("keepsPartialBody");
+    QTest::newRow("stalled transfer") << QStringList{"--fault", "stall"} << true;
+    QTest::newRow("never answers") << QStringList{"--fault", "hang"} << false;
+    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "404"} << false;
+    QTest::newRow("closed without answer") << QStringList{"--fault", "refuse"} << false;
+    QTest::newRow("nothing to serve") << QStringList{"--data", "/nonexistent/tavro.db"} << false;
+}
+
+void TestHttpManager::downloadFailures()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, keepsPartialBody);
+    writeFile(dir.filePath("served/big.db"), payload(256 * 1024));
+    UpdateServer server;
+    QStringList all = options;
+    if (!all.contains("--data"))
+        all << "--data" << dir.filePath("served/big.db");
+    QVERIFY(server.start(all));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    http.setStallTimeout(1500);
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath(QString("fail-%1").arg(QTest::currentDataTag()));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!http.downloadFile(request, folder));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!http.lastError().isEmpty());
+    QVERIFY(http.downloadedFilePath().isEmpty());
+    if (keepsPartialBody)
+        QCOMPARE(QFileInfo(folder + "/tavro").size(), qint64(128 * 1024));
+}
+
+void TestHttpManager::downloadCancel()
+{
+    writeFile(dir.filePath("served/slow.db"), payload(512 * 1024));
+    UpdateServer server;
+    QVERIFY(server.start({"--data", dir.filePath("served/slow.db"), "--chunk-delay", "0.2"}));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    QTimer::singleShot(400, &http, &HttpManager::cancel);
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath("cancel");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!http.downloadFile(request, folder));
+    QVERIFY(clock.elapsed() < 4000);
+    QVERIFY(http.lastError().contains("cancelled"));
+    QVERIFY(!QFile::exists(folder + "/slow.db"));
+}
+
+QTEST_GUILESS_MAIN(TestHttpManager)
+#include "tst_httpmanager.moc"

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Reference update server for TAVRO.
+
+Serves the two services of the update protocol on loopback:
+
+  POST /ipc/WebServlet           "10" probe, "21" newest version and notes
+  POST /ipc/FileDownloadServlet  "33" software package, "35" data file
+
+Releases live in a folder with one sub-folder per version (named like "V2.6"),
+each holding the package (*.zip) and optionally notes.txt. The newest version
+is chosen by comparing the version numbers part by part (V2.10 > V2.5).
+
+The first line on standard output is the port the server listens on. Each
+request body is logged, one JSON line per request, to --log (and to stderr).
+
+Fault options let tests see how the client copes with a bad server.
+"""
+
+import argparse
+import json
+import os
+import re
+import socketserver
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+WEB_PATH = "/ipc/WebServlet"
+FILE_PATH = "/ipc/FileDownloadServlet"
+
+FAULTS = ("none", "refuse", "http-error", "hang", "garbage", "stall", "no-size")
+
+
+def version_key(text):
+    """Numbers of a version text, compared part by part; letters are ignored."""
+    return [int(n) for n in re.findall(r"\d+", text)]
+
+
+def newest_release(folder):
+    if not folder or not os.path.isdir(folder):
+        return None
+    versions = [d for d in os.listdir(folder)
+                if os.path.isdir(os.path.join(folder, d)) and version_key(d)]
+    if not versions:
+        return None
+    return max(versions, key=version_key)
+
+
+def release_package(folder, version):
+    path = os.path.join(folder, version)
+    zips = sorted(f for f in os.listdir(path) if f.endswith(".zip"))
+    return os.path.join(path, zips[0]) if zips else None
+
+
+def release_notes(folder, version):
+    path = os.path.join(folder, version, "notes.txt")
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "TavroUpdateServer/1.0"
+
+    def log_message(self, fmt, *args):  # keep stderr for request logs only
+        pass
+
+    # -- helpers ---------------------------------------------------------
+    def options(self):
+        return self.server.options
+
+    def record(self, body):
+        entry = {"path": self.path, "body": body.decode("utf-8", "replace")}
+        line = json.dumps(entry, sort_keys=True)
+        with self.server.log_lock:
+            print(line, file=sys.stderr, flush=True)
+            if self.options().log:
+                with open(self.options().log, "a", encoding="utf-8") as f:
+                    f.write(line + "\n")
+
+    def fault_applies(self, cmd):
+        opts = self.options()
+        if opts.fault == "none":
+            return False
+        return not opts.fault_cmd or cmd in opts.fault_cmd
+
+    def sleep_forever(self):
+        # Until the test ends the server; the thread is a daemon.
+        while True:
+            time.sleep(3600)
+
+    def send_json(self, obj, status=200):
+        data = json.dumps(obj, indent=4, sort_keys=True).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def reply_message(self, request, cmd, pairs):
+        items = []
+        if pairs:
+            items.append({"len": "%x" % len(pairs),
+                          "oidData": [{"oid": o, "value": v} for o, v in pairs]})
+        self.send_json({"cmd": cmd, "result": "0", "user": request.get("user", ""),
+                        "len": str(len(items)), "data": items})
+
+    def send_file(self, path, cmd):
+        opts = self.options()
+        with open(path, "rb") as f:
+            data = f.read()
+        name = opts.filename or os.path.basename(path)
+        disposition = opts.disposition or 'attachment; filename="%s"' % name
+        no_size = self.fault_applies(cmd) and opts.fault == "no-size"
+        stall = self.fault_applies(cmd) and opts.fault == "stall"
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Disposition", disposition)
+        if not no_size:
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if stall:
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.sleep_forever()
+        # In pieces, so the client sees progress on larger files.
+        step = 16384
+        for i in range(0, len(data), step):
+            self.wfile.write(data[i:i + step])
+            self.wfile.flush()
+            if opts.chunk_delay:
+                time.sleep(opts.chunk_delay)
+
+    # -- the request -----------------------------------------------------
+    def do_GET(self):
+        self.send_error(405)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        self.record(body)
+        try:
+            request = json.loads(body.decode("utf-8"))
+            if not isinstance(request, dict):
+                raise ValueError("not an object")
+        except (ValueError, UnicodeDecodeError):
+            request = None
+        cmd = request.get("cmd", "") if request else ""
+
+        opts = self.options()
+        if self.fault_applies(cmd):
+            if opts.fault == "refuse":
+                self.close_connection = True
+                self.connection.close()
+                return
+            if opts.fault == "hang":
+                self.sleep_forever()
+            if opts.fault == "http-error":
+                self.send_error(opts.status)
+                return
+            if opts.fault == "garbage":
+                data = b'{"cmd": "21", "data": [ {"len": '
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                return
+
+        if request is None:
+            self.send_error(400, "body is not a JSON object")
+            return
+
+        if self.path == WEB_PATH:
+            if cmd == "10":
+                self.reply_message(request, cmd, [])
+            elif cmd == "21":
+                version = newest_release(opts.releases)
+                if version is None:
+                    self.reply_message(request, cmd, [])
+                else:
+                    self.reply_message(request, cmd, [("1004", version),
+                                                      ("1006", release_notes(opts.releases, version))])
+            else:
+                self.send_json({"cmd": cmd, "result": "1", "user": "", "len": "0", "data": []})
+        elif self.path == FILE_PATH:
+            if cmd == "33":
+                version = newest_release(opts.releases)
+                package = release_package(opts.releases, version) if version else None
+                if not package:
+                    self.send_error(404, "no package")
+                    return
+                self.send_file(package, cmd)
+            elif cmd == "35":
+                if not opts.data or not os.path.isfile(opts.data):
+                    self.send_error(404, "no data file")
+                    return
+                self.send_file(opts.data, cmd)
+            else:
+                self.send_error(400, "unknown command")
+        else:
+            self.send_error(404)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up (or a connection the fault closed) is normal here.
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bind", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
+    parser.add_argument("--port", type=int, default=0, help="port; 0 picks a free one (default)")
+    parser.add_argument("--releases", help="folder with one sub-folder per version")
+    parser.add_argument("--data", help="the data file answered to command 35")
+    parser.add_argument("--log", help="file that receives one JSON line per request")
+    parser.add_argument("--filename", help="file name sent in Content-Disposition instead of the real one")
+    parser.add_argument("--disposition", help="whole Content-Disposition value, sent verbatim")
+    parser.add_argument("--fault", choices=FAULTS, default="none",
+                        help="refuse: close without answering; http-error: answer --status; "
+                             "hang: never answer; garbage: broken JSON; stall: half a download, "
+                             "then nothing; no-size: downloads without Content-Length")
+    parser.add_argument("--fault-cmd", action="append", default=[],
+                        help="only these commands get the fault (repeatable; default all)")
+    parser.add_argument("--status", type=int, default=500, help="status of --fault http-error")
+    parser.add_argument("--chunk-delay", type=float, default=0.0,
+                        help="seconds between 16 KiB pieces of a download")
+    opts = parser.parse_args()
+
+    server = Server((opts.bind, opts.port), Handler)
+    server.options = opts
+    server.log_lock = threading.Lock()
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
