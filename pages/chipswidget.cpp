@@ -1,0 +1,295 @@
+#include "chipswidget.h"
+
+#include "chippagefactory.h"
+#include "chipwidget.h"
+#include "edititem.h"
+#include "exportdialog.h"
+#include "serialmanager.h"
+#include "taskthread.h"
+#include "vlcp.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPlacementGrid = 1;
+constexpr int kPlacementCompact = 2;
+constexpr int kPlacementTab = 3;
+
+constexpr int kSetAttempts = 3;
+constexpr int kSetTimeoutMs = 1000;
+
+const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
+} // namespace
+
+ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
+    : QWidget(parent)
+    , chip(chipInfo)
+{
+    chipWidget = createChipWidget(chip);
+
+    QVector<GroupInfo> groups;
+    db.findGroupTable(groups, chip.cid, 0);
+    auto *main = new QVBoxLayout;
+    tabWidget = new QTabWidget;
+    tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab { height: 32px; }"));
+
+    for (const GroupInfo &group : qAsConst(groups)) {
+        switch (group.page) {
+        case kPlacementGrid: {
+            auto *box = chipWidget->createGridGroup(group.gid);
+            if (auto *groupBox = qobject_cast<QGroupBox *>(box))
+                groupBox->setTitle(group.title);
+            main->addWidget(box, 1);
+            break;
+        }
+        case kPlacementCompact: {
+            auto *box = chipWidget->createCompactGroup(group.gid);
+            if (auto *groupBox = qobject_cast<QGroupBox *>(box))
+                groupBox->setTitle(group.title);
+            auto *boxRow = new QHBoxLayout;
+            boxRow->addWidget(box);
+
+            extraPanel = chipWidget->createExtraPanel(0);
+            extraLayout = new QVBoxLayout;
+            extraLayout->addWidget(extraPanel);
+            auto *panelRow = new QHBoxLayout;
+            panelRow->addStretch();
+            panelRow->addLayout(extraLayout);
+            panelRow->addStretch();
+
+            auto *frame = new QGroupBox;
+            auto *frameLayout = new QVBoxLayout(frame);
+            frameLayout->addLayout(boxRow);
+            frameLayout->addLayout(panelRow);
+            main->addWidget(frame, 1);
+            break;
+        }
+        case kPlacementTab: {
+            auto *box = chipWidget->createTabGroup(group.gid);
+            if (auto *groupBox = qobject_cast<QGroupBox *>(box))
+                groupBox->setTitle(group.title);
+            box->setStyleSheet(kBorderless);
+            tabs.append(TabEntry{group.gid, group.tabName, box});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    shownTabs.clear();
+    if (tabs.isEmpty()) {
+        tabWidget->hide();
+    } else {
+        for (const TabEntry &entry : qAsConst(tabs)) {
+            shownTabs.append(entry);
+            tabWidget->addTab(entry.widget, entry.tabName);
+        }
+    }
+
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(tabWidget);
+    lower->addWidget(createButtonColumn());
+    main->addLayout(lower, 3);
+    chipWidget->setLayout(main);
+
+    connect(chipWidget, &ChipWidget::packetIndexChange, this, &ChipsWidget::chipTabIndexChangeSlot);
+    connect(chipWidget, &ChipWidget::tabIndexActive, this, &ChipsWidget::chipTabIndexActiveSlot);
+    connect(chipWidget, &ChipWidget::tabIndexReplace, this, &ChipsWidget::chipTabIndexReplace);
+    // Once for the initial values, so the tabs and the panel already follow
+    // the selectors when the window first shows.
+    chipWidget->initItemsLinks();
+    chipWidget->initTabLinks();
+
+    auto *own = new QVBoxLayout(this);
+    own->setSpacing(0);
+    own->setContentsMargins(0, 0, 0, 0);
+    own->addWidget(chipWidget);
+
+    // One ticker and one search for the whole process, however many chip
+    // windows come and go.
+    SerialManager *serial = SerialManager::instance();
+    connect(TaskThread::shared(), &TaskThread::task, serial, &SerialManager::autoConnect, Qt::UniqueConnection);
+    connect(serial, &SerialManager::connected, this, [this](bool ok) { setBtn->setEnabled(ok); });
+    // A board found while an earlier chip window was open is still there.
+    setBtn->setEnabled(!serial->portName().isEmpty());
+}
+
+ChipsWidget::~ChipsWidget() = default;
+
+QWidget *ChipsWidget::createButtonColumn()
+{
+    struct Button
+    {
+        int bit;
+        QString text;
+        void (ChipsWidget::*slot)();
+        bool enabled;
+    };
+    const Button buttons[] = {
+        {0x01, tr("Export"), &ChipsWidget::exportBtnSolt, true},
+        {0x02, tr("Set"), &ChipsWidget::setBtnSlot, false},
+        {0x04, tr("Start"), &ChipsWidget::startBtnSlot, false},
+        {0x08, tr("Burn"), &ChipsWidget::burnBtnSlot, false},
+        {0x10, tr("Download"), &ChipsWidget::downloadBtnSlot, false},
+    };
+
+    auto *column = new QGroupBox;
+    column->setStyleSheet(kBorderless);
+    auto *layout = new QVBoxLayout(column);
+    layout->addStretch();
+    for (const Button &b : buttons) {
+        auto *button = new QPushButton(b.text, column);
+        button->setFixedSize(120, 40);
+        button->setEnabled(b.enabled);
+        connect(button, &QPushButton::clicked, this, b.slot);
+        if (b.bit == 0x02)
+            setBtn = button;
+        if (chip.buttonMask & b.bit) {
+            layout->addWidget(button);
+            layout->addSpacing(10);
+        } else {
+            // Owned by the column but never shown.
+            button->hide();
+        }
+    }
+    return column;
+}
+
+void ChipsWidget::chipTabIndexChangeSlot(int eid, int index)
+{
+    if (extraLayout) {
+        delete extraPanel;
+        extraPanel = chipWidget->createExtraPanel(index);
+        extraLayout->addWidget(extraPanel);
+    }
+
+    tabWidget->clear();
+    shownTabs.clear();
+
+    QVector<TabLinkInfo> links;
+    db.findTabLinkTable(links, chip.cid, eid);
+    QSet<int> shownGids;
+    for (const TabLinkInfo &link : qAsConst(links)) {
+        if (link.index != index)
+            continue;
+        for (const TabEntry &entry : qAsConst(tabs)) {
+            if (entry.gid != link.gid)
+                continue;
+            shownTabs.append(entry);
+            shownGids.insert(entry.gid);
+            tabWidget->addTab(entry.widget, entry.tabName);
+        }
+    }
+
+    // Items on the pages just shown re-apply their own rules.
+    const QMap<int, EditItem *> &items = chipWidget->editItems();
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (shownGids.contains(chipWidget->itemInfo(it.key()).gid))
+            chipWidget->itemChanged(it.value(), it.value()->text(), it.value()->currentIndex());
+    }
+}
+
+void ChipsWidget::chipTabIndexActiveSlot(int gid)
+{
+    for (int i = 0; i < shownTabs.size(); ++i) {
+        if (shownTabs.at(i).gid == gid)
+            tabWidget->setCurrentIndex(i);
+    }
+}
+
+void ChipsWidget::chipTabIndexReplace(int newGid, int oldGid)
+{
+    for (int i = 0; i < shownTabs.size(); ++i) {
+        if (shownTabs.at(i).gid != oldGid)
+            continue;
+        TabEntry replacement = shownTabs.at(i);
+        for (const TabEntry &entry : qAsConst(tabs)) {
+            if (entry.gid == newGid)
+                replacement = entry;
+        }
+        tabWidget->removeTab(i);
+        // A box can sit in the tab widget only once: if the new page is
+        // already shown elsewhere, it moves here.
+        const int elsewhere = tabWidget->indexOf(replacement.widget);
+        if (elsewhere >= 0) {
+            tabWidget->removeTab(elsewhere);
+            shownTabs.remove(elsewhere < i ? elsewhere : elsewhere + 1);
+            if (elsewhere < i)
+                --i;
+        }
+        shownTabs[i] = replacement;
+        tabWidget->insertTab(i, replacement.widget, replacement.tabName);
+        tabWidget->setCurrentIndex(i);
+    }
+}
+
+RegisterData ChipsWidget::collectRegData()
+{
+    QSet<int> visibleGroups;
+    for (const TabEntry &entry : qAsConst(shownTabs))
+        visibleGroups.insert(entry.gid);
+    QVector<GroupInfo> groups;
+    db.findGroupTable(groups, chip.cid, 0);
+    for (const GroupInfo &group : qAsConst(groups)) {
+        if (group.page != kPlacementTab)
+            visibleGroups.insert(group.gid);
+    }
+    return chipWidget->convertItems(visibleGroups);
+}
+
+void ChipsWidget::exportBtnSolt()
+{
+    ExportDialog dialog;
+    dialog.exportConfig(chip, collectRegData());
+}
+
+void ChipsWidget::setBtnSlot()
+{
+    const RegisterData data = collectRegData();
+    // A chip without register rules has nothing to write; an empty write
+    // frame would look like a successful "Set".
+    if (data.registers.isEmpty()) {
+        showWarning(tr("The settings of %1 cannot be written to the board yet.").arg(chip.name));
+        return;
+    }
+
+    VlcpFrame request;
+    request.type = kVlcpTypeWrite;
+    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
+        request.addWriteItem(kVlcpCodeRegisterBase + (it.key() & 0xFF), static_cast<quint32>(it.value() & 0xFF), 0);
+
+    VlcpFrame answer;
+    setEnabled(false);
+    const bool transferred = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
+    setEnabled(true);
+
+    bool succeeded = transferred;
+    for (const VlcpItem &item : qAsConst(answer.items))
+        succeeded = succeeded && item.status == 0;
+    if (!succeeded)
+        showWarning(setBtn->text() + tr(" is failed,please try again later！"));
+}
+
+void ChipsWidget::showWarning(const QString &text)
+{
+    QMessageBox::warning(this, tr("Tips"), text, QMessageBox::Ok);
+}
+
+void ChipsWidget::startBtnSlot()
+{
+}
+
+void ChipsWidget::burnBtnSlot()
+{
+}
+
+void ChipsWidget::downloadBtnSlot()
+{
+}
