@@ -1,7 +1,134 @@
 #include "listwidget.h"
 
+#include "dboperator.h"
+#include "mainwindow.h"
+#include "nofocusdelegate.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kColumns = 6;
+} // namespace
+
 ListWidget::ListWidget(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("TAVRO"));
+    model = new QStandardItemModel(0, kColumns, this);
+
+    auto *filterRow = new QHBoxLayout;
+    const struct {
+        const char *text;
+        int kind;
+    } filters[] = {{QT_TR_NOOP("All"), 0}, {QT_TR_NOOP("TRx"), 1}, {QT_TR_NOOP("Tx"), 2}, {QT_TR_NOOP("Rx"), 3}};
+    for (const auto &filter : filters) {
+        auto *button = new QPushButton(tr(filter.text));
+        button->setFixedHeight(32);
+        const int kind = filter.kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] { refresh(kind); });
+        filterRow->addWidget(button);
+    }
+
+    table = new QTableView;
+    table->setModel(model);
+    table->setContentsMargins(0, 0, 0, 0);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionsClickable(false);
+    header->setStyleSheet(QStringLiteral(
+        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
+        "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}"));
+    table->verticalHeader()->hide();
+    table->setAlternatingRowColors(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setItemDelegate(new NoFocusDelegate(table));
+    connect(table, &QTableView::doubleClicked, this, &ListWidget::rowItemClickSlot);
+
+    auto *nextBtn = new QPushButton(tr("Next"));
+    nextBtn->setFixedSize(100, 32);
+    connect(nextBtn, &QPushButton::clicked, this, &ListWidget::nextBtnSlot);
+    auto *cancelBtn = new QPushButton(tr("Cancel"));
+    cancelBtn->setFixedSize(100, 32);
+    connect(cancelBtn, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(nextBtn);
+    buttonRow->addSpacing(30);
+    buttonRow->addWidget(cancelBtn);
+    buttonRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(table);
+    layout->addSpacing(10);
+    layout->addLayout(buttonRow);
+    layout->addSpacing(10);
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
+    setWindowTitle(tr("TAVRO (Transceiver Adjustment Via Register Operations)"));
+
+    model->setHorizontalHeaderLabels({tr(" Part Number"), tr(" Function"), tr(" Band"), tr(" Modulation"),
+                                      tr(" Data Rate"), tr(" Package")});
+    refresh(0);
+}
+
+QSize ListWidget::sizeHint() const
+{
+    return QSize(768, 448);
+}
+
+void ListWidget::refresh(int kind)
+{
+    model->removeRows(0, model->rowCount());
+
+    QVector<ChipInfo> chips;
+    DbOperator().findChipsTable(chips, 0, QString());
+    for (const ChipInfo &chip : qAsConst(chips)) {
+        if (kind != 0 && chip.type != kind)
+            continue;
+        QList<QStandardItem *> row;
+        for (const QString &text :
+             {chip.name, chip.function, chip.band, chip.modulation, chip.dataRate, chip.package})
+            row << new QStandardItem(text);
+        model->appendRow(row);
+    }
+}
+
+void ListWidget::rowItemClickSlot(const QModelIndex &index)
+{
+    if (index.isValid())
+        openChip(index.row());
+}
+
+void ListWidget::nextBtnSlot()
+{
+    QItemSelectionModel *selection = table->selectionModel();
+    if (!selection->hasSelection()) {
+        QMessageBox::warning(this, tr("Tips"), tr("Please select a chip"), QMessageBox::Ok);
+        return;
+    }
+    const QModelIndexList rows = selection->selectedRows(0);
+    if (rows.isEmpty())
+        return;
+    openChip(rows.first().row());
+}
+
+void ListWidget::openChip(int row)
+{
+    auto *window = new MainWindow(model->item(row, 0)->text());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    close();
 }

@@ -2,10 +2,31 @@
 
 #include <QWidget>
 
-// Chip selection window (placeholder until the window is built).
+class QModelIndex;
+class QStandardItemModel;
+class QTableView;
+
+// The chip selection window: the chip catalogue in a read-only table, four
+// kind filters, and "Next" / double click to open the main window for a chip.
+// The window closes itself once the main window is shown.
 class ListWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit ListWidget(QWidget *parent = nullptr);
+
+    // Refills the table: kind 0 lists every chip, 1 to 3 only chips of that type.
+    void refresh(int kind);
+
+    QSize sizeHint() const override;
+
+private slots:
+    void rowItemClickSlot(const QModelIndex &index);
+    void nextBtnSlot();
+
+private:
+    void openChip(int row);
+
+    QTableView *table = nullptr;
+    QStandardItemModel *model = nullptr;
 };

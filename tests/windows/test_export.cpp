@@ -1,0 +1,206 @@
+#include "exportdialog.h"
+#include "exportformat.h"
+#include "records.h"
+#include "registerdata.h"
+#include "windowstesthelpers.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using RegMap = QMap<int, int>;
+
+RegisterData sampleData()
+{
+    RegisterData data;
+    data.description = QStringLiteral(" * Chip                                                    = KQ3530A\n"
+                                      " * Frequency                                               = 433.92MHz\n");
+    data.registers = {{0x1A, 0x3F}, {0x00, 0x55}, {0x100, 0x1234}};
+    return data;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The date line changes with every export; pin it to a fixed text.
+QByteArray maskDate(QByteArray header)
+{
+    static const QRegularExpression dateLine(
+        QStringLiteral(R"(( \* @date    \t: )\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\n)"));
+    QString text = QString::fromLocal8Bit(header);
+    text.replace(dateLine, QStringLiteral("\\1<date>\n"));
+    return text.toLocal8Bit();
+}
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        const QString error
+            = testhelp::writeFixtureDb({QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','')")});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void headerMatchesExpectedFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("rfconfig.h"));
+        ExportDialog dialog;
+        QVERIFY(dialog.writeHeaderFile(path, sampleData()));
+
+        const QByteArray written = readFile(path);
+        QVERIFY(!written.contains('\r'));
+        const QByteArray expected
+            = readFile(QFINDTESTDATA(QStringLiteral("data/rfconfig_expected.h")));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(maskDate(written), expected);
+    }
+
+    void headerLines_data()
+    {
+        QTest::addColumn<RegMap>("registers");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty") << RegMap() << QStringLiteral("{\n}; \n");
+        QTest::newRow("ascending")
+            << RegMap{{0x1A, 0x3F}, {0x00, 0x55}}
+            << QStringLiteral("{\n    {0x00, 0x55},\n    {0x1A, 0x3F},\n}; \n");
+        QTest::newRow("wide values") << RegMap{{0x100, 0x1234}, {0x5, 0xA}}
+                                     << QStringLiteral("{\n    {0x05, 0x0A},\n    {0x100, 0x1234},\n}; \n");
+    }
+
+    void headerLines()
+    {
+        QFETCH(RegMap, registers);
+        QFETCH(QString, body);
+        RegisterData data;
+        data.registers = registers;
+        const QString text = rfConfigHeaderText(QStringLiteral("a.h"), QStringLiteral("V2.5"),
+                                                QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)), data);
+        QVERIFY2(text.contains(QStringLiteral("const unsigned char rf_config[][2] = \n") + body),
+                 qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("}; \n\n#endif \n")));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(1), QStringLiteral(" * @file     \t: a.h"));
+        QCOMPARE(lines.at(3), QStringLiteral(" * @version \t: V2.5 "));
+        QCOMPARE(lines.at(4), QStringLiteral(" * @date    \t: 2026-01-02 03:04:05.006"));
+        QCOMPARE(lines.at(10), QStringLiteral("#define __RFCONFIG__ "));
+    }
+
+    void sbin_data()
+    {
+        QTest::addColumn<RegMap>("registers");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << RegMap() << QByteArray();
+        QTest::newRow("two") << RegMap{{0x1A, 0x3F}, {0x00, 0x55}} << QByteArray::fromHex("55003f00");
+        QTest::newRow("low byte only") << RegMap{{0x12, 0x1234}} << QByteArray::fromHex("3400");
+    }
+
+    void sbin()
+    {
+        QFETCH(RegMap, registers);
+        QFETCH(QByteArray, bytes);
+        RegisterData data;
+        data.registers = registers;
+        const QString path = dir.filePath(QStringLiteral("rfconfig.sbin"));
+        ExportDialog dialog;
+        QVERIFY(dialog.writeSbinFile(path, data));
+        QCOMPARE(readFile(path), bytes);
+    }
+
+    void failedWriteLeavesOldFile()
+    {
+        // The target is a folder in place of a file: nothing can be written
+        // there, and a good file elsewhere must survive a failed attempt.
+        const QString blocked = dir.filePath(QStringLiteral("blocked.h"));
+        QVERIFY(QDir().mkpath(blocked));
+        ExportDialog dialog;
+        QVERIFY(!dialog.writeHeaderFile(blocked, sampleData()));
+        QVERIFY(!dialog.errorString().isEmpty());
+
+        const QString missingDir = dir.filePath(QStringLiteral("no/such/folder/x.sbin"));
+        QVERIFY(!dialog.writeSbinFile(missingDir, sampleData()));
+        QVERIFY(!QFile::exists(missingDir));
+
+        const QString good = dir.filePath(QStringLiteral("good.h"));
+        QVERIFY(dialog.writeHeaderFile(good, sampleData()));
+        QVERIFY(dialog.errorString().isEmpty());
+    }
+
+    void exportConfig_data()
+    {
+        QTest::addColumn<int>("cid");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("boxTitle");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("header asks to open") << 10 << "a.h" << true << "Exit" << "Do you want to open a.h";
+        QTest::newRow("sbin asks nothing") << 11 << "b.sbin" << true << "" << "";
+        QTest::newRow("failed header names the file")
+            << 10 << "missing/c.h" << false << "Exit" << "missing/c.h could not be written";
+        QTest::newRow("failed sbin names the file")
+            << 11 << "missing/d.sbin" << false << "Exit" << "missing/d.sbin could not be written";
+    }
+
+    void exportConfig()
+    {
+        QFETCH(int, cid);
+        QFETCH(QString, fileName);
+        QFETCH(bool, writable);
+        QFETCH(QString, boxTitle);
+        QFETCH(QString, boxText);
+
+        const QString path = dir.filePath(fileName);
+        QFile::remove(path);
+        QString filter;
+        testhelp::SeenBox seen;
+        QPointer<QTimer> boxWatch;
+        testhelp::onNextModal([&](QWidget *w) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(w);
+            if (!fileDialog) {
+                w->close();
+                return;
+            }
+            filter = fileDialog->selectedNameFilter();
+            // Whatever box comes next is answered with Cancel, so no desktop
+            // viewer is started.
+            boxWatch = testhelp::answerNextBox(&seen, QStringLiteral("Cancel"), 3000);
+            // Typed as a user would: an absolute path in the name field.
+            const auto edits = fileDialog->findChildren<QLineEdit *>();
+            for (QLineEdit *edit : edits) {
+                if (edit->isVisible())
+                    edit->setText(path);
+            }
+            static_cast<QDialog *>(fileDialog)->accept();
+        });
+
+        ChipInfo chip;
+        chip.cid = cid;
+        ExportDialog dialog;
+        dialog.exportConfig(chip, sampleData());
+        delete boxWatch;
+
+        QCOMPARE(filter, cid == 11 ? QStringLiteral(".sbin(*.sbin)") : QStringLiteral(".h(*.h)"));
+        QCOMPARE(QFile::exists(path), writable);
+        QCOMPARE(seen.shown, !boxTitle.isEmpty());
+        QCOMPARE(seen.title, boxTitle);
+        QVERIFY2(QDir::fromNativeSeparators(seen.text).contains(boxText), qPrintable(seen.text));
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"

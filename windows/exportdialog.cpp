@@ -1,0 +1,90 @@
+#include "exportdialog.h"
+
+#include "dboperator.h"
+#include "exportformat.h"
+#include "log.h"
+#include "records.h"
+#include "registerdata.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+constexpr int kSbinChipCid = 11;
+} // namespace
+
+ExportDialog::ExportDialog()
+    : QDialog(nullptr)
+{
+}
+
+void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
+{
+    const bool sbin = chip.cid == kSbinChipCid;
+    const QString path = QFileDialog::getSaveFileName(this, tr("please save data config file"),
+                                                      QStringLiteral("rfconfig"),
+                                                      sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
+    if (path.isEmpty())
+        return;
+
+    if (sbin) {
+        if (!writeSbinFile(path, data))
+            showWriteFailure(path);
+        return;
+    }
+
+    if (!writeHeaderFile(path, data)) {
+        showWriteFailure(path);
+        return;
+    }
+
+    QMessageBox box(QMessageBox::Warning, tr("Exit"),
+                    tr("Do you want to open %1").arg(QFileInfo(path).fileName()), QMessageBox::NoButton,
+                    this);
+    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.exec();
+    if (box.clickedButton() == ok)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data)
+{
+    const QString version = DbOperator().findMapTableByKey(QStringLiteral("software_ver"));
+    const QString text
+        = rfConfigHeaderText(QFileInfo(path).fileName(), version, QDateTime::currentDateTime(), data);
+    return writeAll(path, text.toLocal8Bit(), "writeHeaderFile");
+}
+
+bool ExportDialog::writeSbinFile(const QString &path, const RegisterData &data)
+{
+    return writeAll(path, sbinBytes(data), "writeSbinFile");
+}
+
+bool ExportDialog::writeAll(const QString &path, const QByteArray &bytes, const char *operation)
+{
+    lastError.clear();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        return true;
+    }
+    lastError = file.errorString();
+    file.cancelWriting();
+    logText(QStringLiteral("[error] ExportDialog::%1() cannot write %2[error:%3]\n")
+                .arg(QLatin1String(operation), path, lastError));
+    return false;
+}
+
+void ExportDialog::showWriteFailure(const QString &path)
+{
+    QMessageBox::warning(this, tr("Exit"),
+                         tr("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), lastError));
+}

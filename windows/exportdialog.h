@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+struct ChipInfo;
+struct RegisterData;
+
+// Export of a page's register data to a file: a .sbin image for the chip
+// with cid 11, a C header for every other chip. The dialog itself is never
+// shown; it parents the save dialog and the message boxes. Callers create it
+// without parent right before an export and delete it afterwards.
+class ExportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ExportDialog();
+
+    // Asks for a file name and writes the file. A failed write is reported
+    // in a message box naming the file and the reason.
+    void exportConfig(const ChipInfo &chip, const RegisterData &data);
+
+    // Both writers replace the file only once everything has been written,
+    // so a failure leaves an older file untouched. On failure errorString()
+    // tells why.
+    [[nodiscard]] bool writeHeaderFile(const QString &path, const RegisterData &data);
+    [[nodiscard]] bool writeSbinFile(const QString &path, const RegisterData &data);
+
+    QString errorString() const { return lastError; }
+
+private:
+    bool writeAll(const QString &path, const QByteArray &bytes, const char *operation);
+    void showWriteFailure(const QString &path);
+
+    QString lastError;
+};
