@@ -1,0 +1,380 @@
+#include "emulatorprocess.h"
+#include "log.h"
+#include "serialmanager.h"
+#include "taskthread.h"
+
+#include <QtTest>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+QStringList logLines;
+
+VlcpFrame writeRequest(int address, int value)
+{
+    VlcpFrame frame;
+    frame.type = kVlcpTypeWrite;
+    frame.addWriteItem(kVlcpCodeRegisterBase + address, std::uint32_t(value));
+    return frame;
+}
+
+VlcpFrame readRequest(int address)
+{
+    VlcpFrame frame;
+    frame.type = kVlcpTypeRead;
+    frame.addReadItem(kVlcpCodeRegisterBase + address);
+    return frame;
+}
+
+int countLines(const QString &start)
+{
+    QCoreApplication::processEvents(); // texts from the worker arrive queued
+    int n = 0;
+    for (const QString &line : logLines)
+        if (line.startsWith(start))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class TestSerialManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstPassSuccess();
+    void answerRecovered_data();
+    void answerRecovered();
+    void noBoard();
+    void identification_data();
+    void identification();
+    void defaultsFromDatabase();
+    void requestTooLarge();
+    void transferWhileRunning();
+    void boardDisappearsMidExchange();
+    void extraPortNames();
+    void autoConnectSkipsFailedPort();
+    void autoConnectNoticesUnplug();
+
+private:
+    SerialManager *link = nullptr;
+};
+
+void TestSerialManager::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(EmulatorProcess::executablePath()), "build the tavro-emulator target");
+    setLogSink([](const QString &text) { logLines << text; });
+    link = SerialManager::instance();
+    QCOMPARE(SerialManager::instance(), link);
+}
+
+void TestSerialManager::init()
+{
+    qunsetenv("TAVRO_EXTRA_PORTS");
+    link->reconnect(); // closed, nothing remembered
+    QCoreApplication::processEvents();
+    logLines.clear();
+}
+
+void TestSerialManager::cleanup()
+{
+    link->reconnect();
+}
+
+void TestSerialManager::firstPassSuccess()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start());
+    QSignalSpy connected(link, &SerialManager::connected);
+    QVERIFY(link->connectPort(board.portPath()));
+    QCOMPARE(link->portName(), board.portPath());
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.first().first().toBool(), true);
+    logLines.clear();
+
+    VlcpFrame answer;
+    QVERIFY(link->transfer(writeRequest(0x23, 0x5A), answer, 3, 1000));
+    QCOMPARE(countLines("Serial write data [len:13] : bb02000800061023ff5a1d7755"), 1);
+    QCOMPARE(countLines("Serial write data"), 1);
+    QCOMPARE(countLines("Serial read data [len:12] : "), 1);
+    QCOMPARE(countLines("Serial read data"), 1);
+    QCOMPARE(answer.items.size(), 1);
+    QCOMPARE(answer.items[0].code, 0x1023);
+    QCOMPARE(answer.items[0].status, 0);
+    QCOMPARE(board.writtenRegisters(), (QMap<int, int>{{0x23, 0x5A}}));
+
+    QVERIFY(link->transfer(readRequest(0x23), answer, 3, 1000));
+    QCOMPARE(answer.items.size(), 1);
+    QCOMPARE(itemValue(answer.items[0]), 0x5A);
+    QCOMPARE(board.requestLines().size(), 3); // identification, write, read
+}
+
+void TestSerialManager::answerRecovered_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("noise before the start mark") << QStringList{"--noise", "00FFBB"} << 1 << QString();
+    QTest::newRow("start mark ends a slow chunk")
+        << QStringList{"--noise", "00FFBB", "--chunk", "3", "--chunk-delay", "25"} << 1 << QString();
+    QTest::newRow("paced like 115200 baud") << QStringList{"--baud", "115200"} << 1 << QString();
+    QTest::newRow("corrupt then good") << QStringList{"--corrupt-checksum", "1"} << 2
+                                       << QString("_pRecvVlcp.decode is failed[CRC is error][count:2]\n");
+    QTest::newRow("wrong end mark then good") << QStringList{"--wrong-end-mark", "1"} << 2
+                                              << QString("readVlcpData is failed[count:2]\n");
+    QTest::newRow("lost answer then good") << QStringList{"--answer-every", "2"} << 2
+                                           << QString("readVlcpData is failed[count:2]\n");
+}
+
+void TestSerialManager::answerRecovered()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, requests);
+    QFETCH(QString, logged);
+
+    EmulatorProcess board;
+    QVERIFY(board.start(options));
+    QVERIFY(link->openPort(board.portPath())); // no identification: every request counts
+
+    VlcpFrame request = writeRequest(0x10, 0x01);
+    request.addWriteItem(0x1011, 0x02);
+    VlcpFrame answer;
+    answer.addReadItem(0x777); // must be replaced, not added to
+    QVERIFY(link->transfer(request, answer, 3, 1000));
+    QCOMPARE(answer.items.size(), 2);
+    QCOMPARE(answer.items[0].code, 0x1010);
+    QCOMPARE(answer.items[1].code, 0x1011);
+    QCOMPARE(board.requestLines().size(), requests);
+    if (!logged.isEmpty())
+        QVERIFY2(logLines.contains(logged), qPrintable(logLines.join(QString())));
+    QCOMPARE(countLines("Serial read data"), 1 + (logged.startsWith("_pRecv") ? 1 : 0));
+}
+
+void TestSerialManager::noBoard()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({"--no-answer"}));
+    QVERIFY(link->openPort(board.portPath()));
+
+    VlcpFrame answer;
+    answer.addReadItem(0x1234);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!link->transfer(readRequest(1), answer, 3, 1000));
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 2900 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(countLines("readVlcpData is failed"), 3);
+    QVERIFY(logLines.indexOf("readVlcpData is failed[count:2]\n") < logLines.indexOf("readVlcpData is failed[count:1]\n"));
+    QVERIFY(logLines.indexOf("readVlcpData is failed[count:1]\n") < logLines.indexOf("readVlcpData is failed[count:0]\n"));
+    QCOMPARE(countLines("Serial write data"), 3);
+    QCOMPARE(answer.items.size(), 1); // left untouched
+    QCOMPARE(answer.items[0].code, 0x1234);
+
+    link->closePort();
+    QVERIFY(!link->transfer(readRequest(1), answer, 3, 1000)); // no port: false at once
+}
+
+void TestSerialManager::identification_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("board answers 5") << QStringList{} << true;
+    QTest::newRow("wrong value") << QStringList{"--id-value", "7"} << false;
+    QTest::newRow("silent") << QStringList{"--no-answer"} << false;
+    QTest::newRow("corrupt answer") << QStringList{"--corrupt-checksum", "9"} << false;
+}
+
+void TestSerialManager::identification()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, found);
+
+    EmulatorProcess board;
+    QVERIFY(board.start(options));
+    QSignalSpy connected(link, &SerialManager::connected);
+    QCOMPARE(link->connectPort(board.portPath()), found);
+    QCOMPARE(link->portName(), found ? board.portPath() : QString());
+    QVERIFY(!connected.isEmpty());
+    QCOMPARE(connected.last().first().toBool(), found);
+    QCOMPARE(board.requestLines().size(), 1); // one attempt only
+}
+
+void TestSerialManager::defaultsFromDatabase()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chips.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE registerTable (cid INTEGER, id INTEGER, rid INTEGER, value INTEGER, name TEXT)"));
+        QVERIFY(q.exec("INSERT INTO registerTable VALUES (10, 1, 35, 171, 'a'), (10, 2, 300, 511, 'b'), "
+                       "(11, 3, 35, 1, 'other chip')"));
+    }
+    QSqlDatabase::removeDatabase("fixture");
+
+    EmulatorProcess board;
+    QVERIFY(board.start({"--db", file, "--cid", "10"}));
+    QVERIFY(link->connectPort(board.portPath()));
+    VlcpFrame request = readRequest(35);
+    request.addReadItem(kVlcpCodeRegisterBase + 300);
+    request.addReadItem(kVlcpCodeRegisterBase + 36);
+    VlcpFrame answer;
+    QVERIFY(link->transfer(request, answer, 3, 1000));
+    QCOMPARE(answer.items.size(), 3);
+    QCOMPARE(itemValue(answer.items[0]), 171);
+    QCOMPARE(itemValue(answer.items[1]), 0xFF); // low byte only
+    QCOMPARE(itemValue(answer.items[2]), 0);
+}
+
+void TestSerialManager::requestTooLarge()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({"--fail-register", "0x23"}));
+    QVERIFY(link->connectPort(board.portPath()));
+    logLines.clear();
+
+    VlcpFrame request;
+    request.type = kVlcpTypeWrite;
+    for (int i = 0; i < 400; ++i)
+        request.addWriteItem(kVlcpCodeRegisterBase + i, 1);
+    VlcpFrame answer;
+    QVERIFY(!link->transfer(request, answer, 3, 1000));
+    QCOMPARE(countLines("Serial write data"), 0);
+    QCOMPARE(countLines("[error] "), 1);
+
+    // A refused register is not a failed exchange: the caller reads the status.
+    QVERIFY(link->transfer(writeRequest(0x23, 1), answer, 3, 1000));
+    QCOMPARE(answer.items[0].status, 1);
+    QVERIFY(board.writtenRegisters().isEmpty());
+}
+
+void TestSerialManager::transferWhileRunning()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({"--reply-delay", "300"}));
+    QVERIFY(link->openPort(board.portPath()));
+
+    bool inner = true;
+    qint64 innerMs = -1;
+    QTimer::singleShot(50, [&] {
+        QVERIFY(link->isBusy());
+        QElapsedTimer timer;
+        timer.start();
+        VlcpFrame answer;
+        inner = link->transfer(readRequest(2), answer, 3, 1000);
+        innerMs = timer.elapsed();
+        QVERIFY(!link->connectPort(board.portPath())); // neither may pull the port away
+    });
+    VlcpFrame answer;
+    QVERIFY(link->transfer(writeRequest(1, 1), answer, 1, 2000));
+    QVERIFY(!inner);
+    QVERIFY(innerMs >= 0 && innerMs < 100);
+    QCOMPARE(link->portName(), board.portPath());
+    QCOMPARE(board.requestLines().size(), 1);
+    QVERIFY(!link->isBusy());
+}
+
+void TestSerialManager::boardDisappearsMidExchange()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({"--exit-on-request", "2"}));
+    QVERIFY(link->connectPort(board.portPath()));
+    QSignalSpy connected(link, &SerialManager::connected);
+
+    QElapsedTimer timer;
+    timer.start();
+    VlcpFrame answer;
+    QVERIFY(!link->transfer(writeRequest(1, 1), answer, 3, 1000));
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(link->portName().isEmpty());
+    QVERIFY(!connected.isEmpty());
+    QCOMPARE(connected.last().first().toBool(), false);
+    QVERIFY(!link->isBusy());
+    QVERIFY(!link->transfer(writeRequest(1, 1), answer, 3, 1000));
+}
+
+void TestSerialManager::extraPortNames()
+{
+    EmulatorProcess a, b;
+    QVERIFY(a.start());
+    QVERIFY(b.start());
+    const QStringList system = [] {
+        qunsetenv("TAVRO_EXTRA_PORTS");
+        return SerialManager::instance()->availablePortNames();
+    }();
+
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/data");
+    const QString ini = QCoreApplication::applicationDirPath() + "/data/tavro.ini";
+    QFile::remove(ini);
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("serial/extraPorts", QStringList{b.portPath(), "/dev/no-such-port"});
+    }
+    qputenv("TAVRO_EXTRA_PORTS", QString(" %1 ,%2,, %1").arg(a.portPath(), b.portPath()).toLocal8Bit());
+
+    QCOMPARE(link->availablePortNames(), system + QStringList({b.portPath(), a.portPath()}));
+    a.stop();
+    QCOMPARE(link->availablePortNames(), system + QStringList(b.portPath()));
+    QFile::remove(ini);
+}
+
+void TestSerialManager::autoConnectSkipsFailedPort()
+{
+    EmulatorProcess wrong, right;
+    QVERIFY(wrong.start({"--id-value", "3"}));
+    QVERIFY(right.start());
+    qputenv("TAVRO_EXTRA_PORTS", wrong.portPath().toLocal8Bit());
+
+    link->autoConnect();
+    QVERIFY(link->portName().isEmpty());
+    QCOMPARE(wrong.requestLines().size(), 1);
+    link->autoConnect();
+    link->autoConnect();
+    QCOMPARE(wrong.requestLines(50).size(), 1); // remembered as failed
+
+    link->reconnect();
+    link->autoConnect();
+    QCOMPARE(wrong.requestLines().size(), 2); // forgotten by reconnect
+
+    // The failed port is skipped and the search goes on to the board.
+    qputenv("TAVRO_EXTRA_PORTS", (wrong.portPath() + "," + right.portPath()).toLocal8Bit());
+    QSignalSpy connected(link, &SerialManager::connected);
+    link->autoConnect();
+    QCOMPARE(link->portName(), right.portPath());
+    QVERIFY(!connected.isEmpty());
+    QCOMPARE(connected.last().first().toBool(), true);
+    QCOMPARE(wrong.requestLines(50).size(), 2);
+}
+
+void TestSerialManager::autoConnectNoticesUnplug()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start());
+    qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+
+    // Driven by the shared ticker, as the program does.
+    QSignalSpy connected(link, &SerialManager::connected);
+    QMetaObject::Connection tick =
+        connect(TaskThread::shared(), &TaskThread::task, link, &SerialManager::autoConnect);
+    QTRY_COMPARE_WITH_TIMEOUT(link->portName(), board.portPath(), 5000);
+    // The system's own ports come first and may be opened and given up.
+    QCOMPARE(connected.last().first().toBool(), true);
+
+    board.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(link->portName().isEmpty(), 5000);
+    QCOMPARE(connected.last().first().toBool(), false);
+    disconnect(tick);
+}
+
+QTEST_GUILESS_MAIN(TestSerialManager)
+#include "test_serialmanager.moc"
