@@ -1,0 +1,88 @@
+#include "updatedatadialog.h"
+
+#include "datafilecheck.h"
+#include "dboperator.h"
+#include "httpmanager.h"
+#include "servermessage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+UpdateDataDialog::UpdateDataDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+{
+    progressBar = new QProgressBar;
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setMinimumWidth(320);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    cancelBtn = new QPushButton(tr("Cancel"));
+    cancelBtn->setObjectName(QStringLiteral("cancelButton"));
+    statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    noteLabel = new QLabel;
+    noteLabel->setObjectName(QStringLiteral("noteLabel"));
+    noteLabel->setWordWrap(true);
+    noteLabel->hide();
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(statusLabel);
+    row->addStretch();
+    row->addWidget(cancelBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(progressBar);
+    layout->addLayout(row);
+    layout->addWidget(noteLabel);
+
+    connect(cancelBtn, &QPushButton::clicked, this, &UpdateDataDialog::cancelBtnSlot);
+    QTimer::singleShot(100, this, &UpdateDataDialog::getDataFilePostSlot);
+}
+
+void UpdateDataDialog::cancelBtnSlot()
+{
+    if (download)
+        download->cancel();
+    reject();
+}
+
+void UpdateDataDialog::updateDownloadProgressSlot(float percent)
+{
+    progressBar->setValue(int(percent));
+}
+
+void UpdateDataDialog::getDataFilePostSlot()
+{
+    statusLabel->setText(tr("Downloading..."));
+
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    download = new HttpManager(this);
+    connect(download, &HttpManager::downloadProgressSignal, this, &UpdateDataDialog::updateDownloadProgressSlot);
+    QString folder;
+    const bool ok = download->downloadFile(request, folder);
+    const QString path = download->downloadedFilePath();
+    download->deleteLater();
+    download = nullptr;
+    if (!ok) {
+        statusLabel->setText(tr("Download failed"));
+        return;
+    }
+
+    const DataFileCheck check = checkDataFile(path);
+    QString reason;
+    if (!check.ok) {
+        statusLabel->setText(tr("Download failed"));
+        noteLabel->setText(tr("The data file was not installed: %1").arg(check.reason));
+    } else if (!installDataFile(path, DbOperator::databasePath(), &reason)) {
+        statusLabel->setText(tr("Download failed"));
+        noteLabel->setText(tr("The data file was not installed: %1").arg(reason));
+    } else {
+        statusLabel->setText(tr("Download completed"));
+        noteLabel->setText(tr("The new data file is installed and is used from the next start of the program."));
+    }
+    noteLabel->show();
+}

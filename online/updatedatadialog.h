@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class HttpManager;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// Fetches the current chip database from the update server, 100 ms after
+// construction. A file that passes the data file check replaces
+// data/tavro.db (the previous one is kept as data/tavro.db.bak); the program
+// reads it from its next start on. "Cancel" ends a download under way and
+// closes the dialog.
+class UpdateDataDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateDataDialog(QWidget *parent = nullptr);
+
+public slots:
+    void cancelBtnSlot();
+    void getDataFilePostSlot();
+    void updateDownloadProgressSlot(float percent);
+
+private:
+    QProgressBar *progressBar = nullptr;
+    QPushButton *cancelBtn = nullptr;
+    QLabel *statusLabel = nullptr;
+    QLabel *noteLabel = nullptr;
+
+    HttpManager *download = nullptr;
+};

@@ -1,0 +1,226 @@
+#include "updatedialog.h"
+
+#include "appfolder.h"
+#include "dboperator.h"
+#include "httpmanager.h"
+#include "log.h"
+#include "packagecheck.h"
+#include "servermessage.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTextBrowser>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString installedSoftwareVersion()
+{
+    DbOperator db;
+    return db.findMapTableByKey(QStringLiteral("software_ver"));
+}
+
+bool isNewerVersion(const QString &installed, const QString &newest)
+{
+    return compareVersions(installed, newest) < 0;
+}
+
+UpdateDialog::UpdateDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+{
+    progressBar = new QProgressBar;
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setMinimumWidth(320);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+
+    closeBtn = new QPushButton(tr("Close"));
+    closeBtn->setObjectName(QStringLiteral("closeButton"));
+    updateBtn = new QPushButton(tr("Update"));
+    updateBtn->setObjectName(QStringLiteral("updateButton"));
+    updateBtn->setFocusPolicy(Qt::ClickFocus);
+    updateBtn->setEnabled(false);
+
+    newestVersionLabel = new QLabel;
+    newestVersionLabel->setObjectName(QStringLiteral("newestVersionLabel"));
+    notesBrowser = new QTextBrowser;
+    notesBrowser->setObjectName(QStringLiteral("notesBrowser"));
+    notesBrowser->setReadOnly(true);
+    notesBrowser->setFocusPolicy(Qt::NoFocus);
+    statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+
+    auto *currentVersionLabel = new QLabel(installedSoftwareVersion());
+    currentVersionLabel->setObjectName(QStringLiteral("currentVersionLabel"));
+
+    auto *box = new QGroupBox;
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(tr("Current version : ")), 0, 0);
+    grid->addWidget(currentVersionLabel, 0, 1);
+    grid->addWidget(new QLabel(tr("Newest  Version : ")), 1, 0);
+    grid->addWidget(newestVersionLabel, 1, 1);
+    grid->addWidget(notesBrowser, 2, 0, 1, 2);
+    grid->addWidget(progressBar, 3, 0, 1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(statusLabel);
+    buttons->addStretch();
+    buttons->addWidget(updateBtn);
+    buttons->addSpacing(5);
+    buttons->addWidget(closeBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(100);
+    connect(progressTimer, &QTimer::timeout, this, &UpdateDialog::updateProgressTimerSlot);
+    connect(closeBtn, &QPushButton::clicked, this, &UpdateDialog::closeBtnSlot);
+    connect(updateBtn, &QPushButton::clicked, this, &UpdateDialog::updateBtnSlot);
+
+    QTimer::singleShot(100, this, &UpdateDialog::getNewestVersionPostSlot);
+}
+
+QSize UpdateDialog::sizeHint() const
+{
+    return QSize(726, 448);
+}
+
+bool UpdateDialog::checkNewVersion()
+{
+    const QString own = installedSoftwareVersion();
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    ServerMessage reply;
+    HttpManager http;
+    if (!http.postMessage(request, reply))
+        return false;
+    return isNewerVersion(own, reply.findValue(ServerOid::newestVersion, 0));
+}
+
+void UpdateDialog::getNewestVersionPostSlot()
+{
+    statusLabel->setText(tr("Checking..."));
+    updateBtn->setEnabled(false);
+    progressBar->setValue(0);
+
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    ServerMessage reply;
+    progressTimer->start();
+    HttpManager http;
+    if (http.postMessage(request, reply)) {
+        statusLabel->clear();
+        const QString newest = reply.findValue(ServerOid::newestVersion, 0);
+        const QString notes = reply.findValue(ServerOid::releaseNotes, 0);
+        newestVersionLabel->setText(newest);
+        notesBrowser->append(notes);
+        if (isNewerVersion(installedSoftwareVersion(), newest)) {
+            updateBtn->setEnabled(true);
+            updateBtn->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        statusLabel->setText(http.lastError());
+    }
+    progressTimer->stop();
+    progressBar->setValue(0);
+}
+
+void UpdateDialog::updateProgressTimerSlot()
+{
+    // An animation only: the query reports no progress of its own. It never
+    // reaches 100, which would read as "done".
+    const int value = progressBar->value();
+    if (value > 98)
+        return;
+    QRandomGenerator generator(quint32(QTime::currentTime().msecsSinceStartOfDay() / 1000));
+    progressBar->setValue(qMin(99, value + int(generator.generate() % 12)));
+}
+
+void UpdateDialog::updateDownloadProgressSlot(float percent)
+{
+    progressBar->setValue(int(percent));
+}
+
+void UpdateDialog::updateBtnSlot()
+{
+    updating = 1;
+    updateBtn->setEnabled(false);
+    closeBtn->setEnabled(false);
+    statusLabel->setText(tr("Downloading"));
+
+    ServerMessage request = makeServerRequest(ServerCmd::softwarePackage);
+    download = new HttpManager(this);
+    connect(download, &HttpManager::downloadProgressSignal, this, &UpdateDialog::updateDownloadProgressSlot);
+    QString folder;
+    const bool ok = download->downloadFile(request, folder);
+    const QString package = download->downloadedFilePath();
+    download->deleteLater();
+    download = nullptr;
+    if (!ok) {
+        statusLabel->setText(tr("Download failed"));
+        return;
+    }
+
+    // The updater refuses a package that fails this check; finding out here
+    // keeps the program running instead of quitting for nothing.
+    const PackageCheck check =
+        verifyPackage(package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
+    if (!check.ok) {
+        logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
+                    .arg(package, check.reason));
+        statusLabel->setText(tr("The package was refused: %1").arg(check.reason));
+        return;
+    }
+    statusLabel->setText(tr("Download completed"));
+    QTimer::singleShot(1000, this, &UpdateDialog::updatePrepareSlot);
+}
+
+void UpdateDialog::updatePrepareSlot()
+{
+    statusLabel->setText(tr("Decompressing"));
+    const QString updater = appFolder() + QStringLiteral("/update/update");
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, {program}, appFolder())) {
+        logText(QStringLiteral("[error] UpdateDialog::updatePrepareSlot() cannot start %1\n").arg(updater));
+        statusLabel->setText(tr("The updater could not be started"));
+        updating = 0;
+        closeBtn->setEnabled(true);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+void UpdateDialog::closeBtnSlot()
+{
+    close();
+}
+
+void UpdateDialog::closeEvent(QCloseEvent *event)
+{
+    if (updating != 1) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::warning(this, tr("Tips"), tr("Are you interrupt the update and exit"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    updating = 0;
+    // Closing ends the download: the program must not quit for an update the
+    // user turned down.
+    if (download)
+        download->cancel();
+    event->accept();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class HttpManager;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+
+// Offers a newer version of the program: asks the update server for its
+// newest version and release notes 100 ms after construction, and on "Update"
+// downloads the package, checks it as the updater will, and hands over to the
+// updater, which replaces the program and starts it again.
+class UpdateDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateDialog(QWidget *parent = nullptr);
+
+    // Whether the server names a version newer than the program's own (the
+    // "software_ver" row of the database), comparing the version numbers part
+    // by part. Touches no widget.
+    [[nodiscard]] bool checkNewVersion();
+
+    QSize sizeHint() const override;
+
+public slots:
+    void closeBtnSlot();
+    void updateBtnSlot();
+    void getNewestVersionPostSlot();
+    void updateDownloadProgressSlot(float percent);
+    void updateProgressTimerSlot();
+    void updatePrepareSlot();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QProgressBar *progressBar = nullptr;
+    QPushButton *closeBtn = nullptr;
+    QPushButton *updateBtn = nullptr;
+    QLabel *newestVersionLabel = nullptr;
+    QTextBrowser *notesBrowser = nullptr;
+    QLabel *statusLabel = nullptr;
+    int updating = 0;
+
+    QTimer *progressTimer = nullptr;
+    HttpManager *download = nullptr;
+};
+
+// The program's own version text, as stored in the database.
+QString installedSoftwareVersion();
+
+// Whether newest names a later version than installed.
+bool isNewerVersion(const QString &installed, const QString &newest);

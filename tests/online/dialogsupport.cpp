@@ -1,0 +1,79 @@
+#include "dialogsupport.h"
+
+#include "appfolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent)
+    : QObject(parent)
+    , pending(std::move(answers))
+{
+    connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+    timer.start(30);
+}
+
+void MessageBoxAnswerer::poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || pending.isEmpty())
+        return;
+    seenTexts.append(box->text());
+    seenTitles.append(box->windowTitle());
+    QAbstractButton *button = box->button(pending.takeFirst());
+    if (button)
+        button->click();
+    else
+        box->reject();
+}
+
+namespace {
+
+QString builtDatabase()
+{
+    return qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/bin/data/tavro.db");
+}
+
+bool runStatements(const QString &path, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            ok = ok && q.exec(sql);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return ok;
+}
+
+} // namespace
+
+bool makeDataFile(const QString &path, const QStringList &statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return QFile::copy(builtDatabase(), path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
+        && runStatements(path, statements);
+}
+
+bool installFixtureDatabase(const QString &softwareVersion)
+{
+    return makeDataFile(appFolder() + QStringLiteral("/data/tavro.db"),
+                        {QStringLiteral("update mapTable set value='%1' where key='software_ver'").arg(softwareVersion)});
+}
+
+QString labelText(QWidget *parent, const QString &name)
+{
+    auto *label = parent->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}

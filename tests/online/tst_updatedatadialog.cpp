@@ -1,0 +1,234 @@
+#include "appfolder.h"
+#include "datafilecheck.h"
+#include "dialogsupport.h"
+#include "networkparams.h"
+#include "updatedatadialog.h"
+#include "updateserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+QString installedDb()
+{
+    return appFolder() + "/data/tavro.db";
+}
+
+bool waitForOutcome(QWidget *dialog)
+{
+    return QTest::qWaitFor([&] {
+        const QString s = labelText(dialog, "statusLabel");
+        return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
+    }, 15000);
+}
+
+} // namespace
+
+class TestUpdateDataDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void dataFileCheck_data();
+    void dataFileCheck();
+    void installKeepsBackup();
+
+    void success();
+    void noServerFailsAtOnce();
+    void rejectedFile();
+    void cancelClosesAndKeepsData();
+    void progress();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestUpdateDataDialog::init()
+{
+    QVERIFY(installFixtureDatabase("V2.5"));
+    NetworkParams *params = NetworkParams::instance();
+    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+        params->setValue(key, QString());
+}
+
+void TestUpdateDataDialog::dataFileCheck_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QByteArray>("rawFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("built database") << QStringList() << QByteArray() << "";
+    QTest::newRow("extra table and column")
+        << QStringList{"create table extra(a)", "alter table mapTable add column note text"} << QByteArray() << "";
+    QTest::newRow("other names for plain columns")
+        << QStringList{"alter table chipsTable rename column band to frequencyBand"} << QByteArray() << "";
+    QTest::newRow("missing table") << QStringList{"drop table registerTable"} << QByteArray() << "lacks the table registerTable";
+    QTest::newRow("missing column")
+        << QStringList{"create table t2(cid integer, id integer, eid integer)", "drop table tabLinkTable",
+                       "alter table t2 rename to tabLinkTable"}
+        << QByteArray() << "tabLinkTable of the data file lacks columns";
+    QTest::newRow("renamed filter column")
+        << QStringList{"alter table itemsTable rename column eid to itemId"} << QByteArray() << "lacks the column eid";
+    QTest::newRow("not sqlite") << QStringList() << QByteArray("<html>Not found</html>") << "not an SQLite database";
+    QTest::newRow("empty file") << QStringList() << QByteArray("") << "not an SQLite database";
+}
+
+void TestUpdateDataDialog::dataFileCheck()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, rawFile);
+    QFETCH(QString, reason);
+    const QString path = dir.filePath(QString("check/%1.db").arg(QTest::currentDataTag()));
+    if (statements.isEmpty() && !QByteArray(QTest::currentDataTag()).startsWith("built"))
+        writeFile(path, rawFile);
+    else
+        QVERIFY(makeDataFile(path, statements));
+
+    const DataFileCheck check = checkDataFile(path);
+    QCOMPARE(check.ok, reason.isEmpty());
+    QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
+}
+
+void TestUpdateDataDialog::installKeepsBackup()
+{
+    // A file whose pages are damaged past its header fails the integrity check.
+    const QString damaged = dir.filePath("damaged.db");
+    QVERIFY(makeDataFile(damaged, {}));
+    QByteArray bytes = readFile(damaged);
+    for (int i = 4096; i < bytes.size(); i += 7)
+        bytes[i] = char(0xA5);
+    writeFile(damaged, bytes);
+    QVERIFY(!checkDataFile(damaged).ok);
+    QVERIFY(!checkDataFile(dir.filePath("missing.db")).ok);
+
+    const QString target = dir.filePath("install/tavro.db");
+    writeFile(target, "old");
+    writeFile(dir.filePath("install/new.db"), "new");
+    QString reason;
+    QVERIFY(installDataFile(dir.filePath("install/new.db"), target, &reason));
+    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(readFile(target + ".bak"), QByteArray("old"));
+
+    QVERIFY(!installDataFile(dir.filePath("install/none.db"), target, &reason));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(readFile(target), QByteArray("new"));
+}
+
+void TestUpdateDataDialog::success()
+{
+    const QString served = dir.filePath("served/tavro.db");
+    QVERIFY(makeDataFile(served, {"insert into mapTable values('data_marker', 'from server', '')"}));
+    const QByteArray before = readFile(installedDb());
+    writeFile(appFolder() + "/tempFile/old-package.zip", "undelivered package");
+    UpdateServer server;
+    QVERIFY(server.start({"--data", served}));
+    pointNetworkParamsAt(server);
+
+    UpdateDataDialog dialog;
+    dialog.open();
+    QVERIFY(waitForOutcome(&dialog));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
+    QVERIFY(labelText(&dialog, "noteLabel").contains("next start"));
+    QCOMPARE(readFile(installedDb()), readFile(served));
+    QCOMPARE(readFile(installedDb() + ".bak"), before);
+    QCOMPARE(QDir(appFolder() + "/tempFile").entryList(QDir::Files), QStringList{"tavro.db"});
+    QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 100);
+}
+
+void TestUpdateDataDialog::noServerFailsAtOnce()
+{
+    const QString log = dir.filePath("noserver.log");
+    UpdateServer server;
+    QVERIFY(server.start({"--log", log}));
+    const QByteArray before = readFile(installedDb());
+
+    UpdateDataDialog dialog;
+    dialog.open();
+    QVERIFY(waitForOutcome(&dialog));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QVERIFY(server.requestBodies(log).isEmpty());
+    QCOMPARE(readFile(installedDb()), before);
+}
+
+void TestUpdateDataDialog::rejectedFile()
+{
+    const QString served = dir.filePath("served/bad.db");
+    QVERIFY(makeDataFile(served, {"drop table optionTable"}));
+    const QByteArray before = readFile(installedDb());
+    UpdateServer server;
+    QVERIFY(server.start({"--data", served}));
+    pointNetworkParamsAt(server);
+
+    UpdateDataDialog dialog;
+    dialog.open();
+    QVERIFY(waitForOutcome(&dialog));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QVERIFY2(labelText(&dialog, "noteLabel").contains("optionTable"), qPrintable(labelText(&dialog, "noteLabel")));
+    QCOMPARE(readFile(installedDb()), before);
+}
+
+void TestUpdateDataDialog::cancelClosesAndKeepsData()
+{
+    const QString served = dir.filePath("served/slow.db");
+    QVERIFY(makeDataFile(served, {}));
+    const QByteArray before = readFile(installedDb());
+    UpdateServer server;
+    QVERIFY(server.start({"--data", served, "--chunk-delay", "0.5"}));
+    pointNetworkParamsAt(server);
+
+    UpdateDataDialog dialog;
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    // The download runs in a nested event loop; the click comes in between.
+    QString statusAtCancel;
+    bool visibleAfterCancel = true;
+    QTimer::singleShot(600, &dialog, [&] {
+        statusAtCancel = labelText(&dialog, "statusLabel");
+        dialog.findChild<QPushButton *>("cancelButton")->click();
+        visibleAfterCancel = dialog.isVisible();
+    });
+    QVERIFY(waitForOutcome(&dialog));
+    QCOMPARE(statusAtCancel, QStringLiteral("Downloading..."));
+    QVERIFY(!visibleAfterCancel);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QCOMPARE(readFile(installedDb()), before);
+}
+
+void TestUpdateDataDialog::progress()
+{
+    UpdateDataDialog dialog;
+    auto *bar = dialog.findChild<QProgressBar *>();
+    QCOMPARE(bar->minimumWidth(), 320);
+    dialog.updateDownloadProgressSlot(25.0f);
+    QCOMPARE(bar->value(), 25);
+    dialog.updateDownloadProgressSlot(99.9f);
+    QCOMPARE(bar->value(), 99);
+}
+
+QTEST_MAIN(TestUpdateDataDialog)
+#include "tst_updatedatadialog.moc"

@@ -1,0 +1,276 @@
+#include "dialogsupport.h"
+#include "networkparams.h"
+#include "updatedialog.h"
+#include "updateserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QProgressBar *bar(QWidget *w)
+{
+    return w->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+}
+
+// Waits until the first version query of the dialog is over.
+bool waitForQuery(QWidget *dialog)
+{
+    return QTest::qWaitFor([&] {
+        const QString status = labelText(dialog, "statusLabel");
+        return status != QLatin1String("Checking...") && !labelText(dialog, "newestVersionLabel").isEmpty();
+    }, 10000);
+}
+
+} // namespace
+
+class TestUpdateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void versions_data();
+    void versions();
+    void queryFailure_data();
+    void queryFailure();
+    void progressAnimation();
+    void downloadProgress();
+    void closeQuestionWhileDownloading();
+    void downloadFailureKeepsButtonsDisabled();
+    void refusedPackage();
+    void updaterMissing();
+
+private:
+    QTemporaryDir dir;
+    QString releases;
+};
+
+void TestUpdateDialog::initTestCase()
+{
+    QVERIFY(installFixtureDatabase("V2.5"));
+    QCOMPARE(installedSoftwareVersion(), QStringLiteral("V2.5"));
+}
+
+void TestUpdateDialog::init()
+{
+    releases = dir.filePath(QString("rel-%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+    NetworkParams *params = NetworkParams::instance();
+    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+        params->setValue(key, QString());
+}
+
+void TestUpdateDialog::versions_data()
+{
+    QTest::addColumn<QString>("newest");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("V2.6") << "V2.6" << true;
+    QTest::newRow("V2.10") << "V2.10" << true;
+    QTest::newRow("V3.0") << "V3.0" << true;
+    QTest::newRow("V2.5") << "V2.5" << false;
+    QTest::newRow("V2.5.0") << "V2.5.0" << false;
+    QTest::newRow("V2.4") << "V2.4" << false;
+    QTest::newRow("V1.99") << "V1.99" << false;
+}
+
+void TestUpdateDialog::versions()
+{
+    QFETCH(QString, newest);
+    QFETCH(bool, offered);
+    writeFile(releases + "/" + newest + "/notes.txt", "Release notes of " + newest.toUtf8());
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", releases}));
+    pointNetworkParamsAt(server);
+
+    // The main window's use: ask first, and show the dialog only on a newer version.
+    UpdateDialog dialog;
+    QCOMPARE(dialog.checkNewVersion(), offered);
+    QCOMPARE(dialog.sizeHint(), QSize(726, 448));
+
+    QVERIFY(waitForQuery(&dialog));
+    QCOMPARE(labelText(&dialog, "newestVersionLabel"), newest);
+    QCOMPARE(labelText(&dialog, "currentVersionLabel"), QStringLiteral("V2.5"));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QString());
+    QCOMPARE(button(&dialog, "updateButton")->isEnabled(), offered);
+    QVERIFY(dialog.findChild<QTextBrowser *>()->toPlainText().contains("Release notes of " + newest));
+    QCOMPARE(bar(&dialog)->value(), 0);
+}
+
+void TestUpdateDialog::queryFailure_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("networkUp");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no server probed") << QStringList() << false << "Please check the network";
+    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "500"} << true
+                                << "Internal Server Error";
+    QTest::newRow("no version known") << QStringList() << true << "";
+}
+
+void TestUpdateDialog::queryFailure()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, networkUp);
+    QFETCH(QString, status);
+    QDir().mkpath(releases);
+    UpdateServer server;
+    QVERIFY(server.start(QStringList{"--releases", releases} + options));
+    if (networkUp)
+        pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    QVERIFY(!dialog.checkNewVersion());
+    QTest::qWait(150); // the query starts 100 ms after construction
+    QVERIFY(QTest::qWaitFor([&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking..."); }, 10000));
+    if (status.isEmpty())
+        QCOMPARE(labelText(&dialog, "statusLabel"), QString());
+    else
+        QVERIFY2(labelText(&dialog, "statusLabel").contains(status), qPrintable(labelText(&dialog, "statusLabel")));
+    QVERIFY(!button(&dialog, "updateButton")->isEnabled());
+    QCOMPARE(bar(&dialog)->value(), 0);
+}
+
+void TestUpdateDialog::progressAnimation()
+{
+    UpdateDialog dialog;
+    QProgressBar *progress = bar(&dialog);
+    int previous = 0;
+    for (int i = 0; i < 400; ++i) {
+        dialog.updateProgressTimerSlot();
+        QVERIFY(progress->value() >= previous);
+        QVERIFY(progress->value() <= 99);
+        previous = progress->value();
+    }
+    // Above 98 it stops rising.
+    progress->setValue(99);
+    dialog.updateProgressTimerSlot();
+    QCOMPARE(progress->value(), 99);
+}
+
+void TestUpdateDialog::downloadProgress()
+{
+    UpdateDialog dialog;
+    dialog.updateDownloadProgressSlot(25.0f);
+    QCOMPARE(bar(&dialog)->value(), 25);
+    dialog.updateDownloadProgressSlot(99.9f);
+    QCOMPARE(bar(&dialog)->value(), 99);
+}
+
+void TestUpdateDialog::closeQuestionWhileDownloading()
+{
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    writeFile(releases + "/V2.6/pkg.zip", QByteArray(1024 * 1024, 'z'));
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", releases, "--chunk-delay", "0.1"}));
+    pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    dialog.open();
+    QVERIFY(waitForQuery(&dialog));
+    QVERIFY(button(&dialog, "updateButton")->isEnabled());
+
+    MessageBoxAnswerer answerer({QMessageBox::No, QMessageBox::Yes});
+    bool visibleAfterNo = false;
+    QString statusWhileDownloading;
+    QTimer::singleShot(300, &dialog, [&] {
+        statusWhileDownloading = labelText(&dialog, "statusLabel");
+        dialog.close();
+        visibleAfterNo = dialog.isVisible();
+        QTimer::singleShot(300, &dialog, [&] { dialog.close(); });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    button(&dialog, "updateButton")->click(); // returns when the download ends
+
+    QCOMPARE(statusWhileDownloading, QStringLiteral("Downloading"));
+    QCOMPARE(answerer.seenTexts, (QStringList{"Are you interrupt the update and exit", "Are you interrupt the update and exit"}));
+    QCOMPARE(answerer.seenTitles.value(0), QStringLiteral("Tips"));
+    QVERIFY(visibleAfterNo);
+    QVERIFY(!dialog.isVisible());
+    // "Yes" ended the download well before the server would have sent it all.
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QTest::qWait(1300);
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+}
+
+void TestUpdateDialog::downloadFailureKeepsButtonsDisabled()
+{
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    writeFile(releases + "/V2.6/pkg.zip", "zip");
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", releases, "--fault", "http-error", "--fault-cmd", "33"}));
+    pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    dialog.open();
+    QVERIFY(waitForQuery(&dialog));
+    button(&dialog, "updateButton")->click();
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QVERIFY(!button(&dialog, "updateButton")->isEnabled());
+    QVERIFY(!button(&dialog, "closeButton")->isEnabled());
+
+    // Still updating: the title bar's close asks first.
+    MessageBoxAnswerer answerer({QMessageBox::Yes});
+    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    QCOMPARE(answerer.seenTexts.size(), 1);
+}
+
+void TestUpdateDialog::refusedPackage()
+{
+    // Not signed, not even an archive: the updater would refuse it, so the
+    // program says why and keeps running.
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    writeFile(releases + "/V2.6/pkg.zip", "not a package");
+    UpdateServer server;
+    QVERIFY(server.start({"--releases", releases}));
+    pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    dialog.open();
+    QVERIFY(waitForQuery(&dialog));
+    button(&dialog, "updateButton")->click();
+    QVERIFY2(labelText(&dialog, "statusLabel").startsWith("The package was refused"),
+             qPrintable(labelText(&dialog, "statusLabel")));
+    QTest::qWait(1300);
+    QVERIFY(labelText(&dialog, "statusLabel").startsWith("The package was refused"));
+}
+
+void TestUpdateDialog::updaterMissing()
+{
+    // This test's application folder has no updater.
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/update/update"));
+    UpdateDialog dialog;
+    dialog.open();
+    dialog.updatePrepareSlot();
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("The updater could not be started"));
+    QVERIFY(button(&dialog, "closeButton")->isEnabled());
+    // Not updating any more: closing does not ask.
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_updatedialog.moc"
