@@ -3,10 +3,10 @@
 #include "chippagefactory.h"
 #include "chipwidget.h"
 #include "edititem.h"
+#include "registerwrite.h"
 #include "exportdialog.h"
 #include "serialmanager.h"
 #include "taskthread.h"
-#include "vlcp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -260,20 +260,15 @@ void ChipsWidget::setBtnSlot()
         return;
     }
 
-    VlcpFrame request;
-    request.type = kVlcpTypeWrite;
-    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
-        request.addWriteItem(kVlcpCodeRegisterBase + (it.key() & 0xFF), static_cast<quint32>(it.value() & 0xFF), 0);
-
+    const VlcpFrame request = registerWriteFrame(data);
     VlcpFrame answer;
+    // Disabled while the exchange waits in its local event loop, so neither
+    // "Set" nor the page can start a second one.
     setEnabled(false);
     const bool transferred = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
     setEnabled(true);
 
-    bool succeeded = transferred;
-    for (const VlcpItem &item : qAsConst(answer.items))
-        succeeded = succeeded && item.status == 0;
-    if (!succeeded)
+    if (!transferred || !allItemsDone(answer))
         showWarning(setBtn->text() + tr(" is failed,please try again later！"));
 }
 

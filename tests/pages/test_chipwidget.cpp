@@ -126,6 +126,7 @@ class TestChipWidget : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void labels_data();
     void labels();
     void itemKinds();
@@ -144,6 +145,13 @@ private slots:
 private:
     QStringList logLines;
 };
+
+void TestChipWidget::cleanupTestCase()
+{
+    // The serial manager and the database log while the application ends,
+    // after this object has gone.
+    setLogSink(nullptr);
+}
 
 void TestChipWidget::initTestCase()
 {

@@ -1,0 +1,483 @@
+#include "chipswidget.h"
+#include "chipwidget.h"
+#include "edititem.h"
+#include "emulatorprocess.h"
+#include "fixturedb.h"
+#include "log.h"
+#include "registerwrite.h"
+#include "serialmanager.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Chip 7: a box (group 1), a compact box with the tab selector 0x200
+// (group 2), three tab pages (3, 4, 5) and a group of an unknown placement.
+// Chip 1: the KQ3570 page with its selector. Chip 9: boxes only, every
+// button. Chip 10: a KQ3530A page whose rules give registers to write.
+const char *const kFixture = R"SQL(
+INSERT INTO chipsTable VALUES
+ (7, 1, 'KQ9000', '', '', '', '', '', 3, '', ''),
+ (1, 1, 'KQ3570', '', '', '', '', '', 0, '', ''),
+ (9, 1, 'KQ9002', '', '', '', '', '', 31, '', ''),
+ (10, 1, 'KQ3530A', '', '', '', '', '', 3, '', '');
+INSERT INTO groupTable VALUES
+ (7, 1, 1, 'Basic', '', ''), (7, 2, 2, 'Packet', '', ''), (7, 3, 3, 'Transmit', 'TX', ''),
+ (7, 4, 3, 'Receive', 'RX', ''), (7, 5, 3, 'Both', 'BOTH', ''), (7, 6, 9, 'Nowhere', '', ''),
+ (1, 1, 2, 'Packet', '', ''), (1, 2, 3, 'Packet 1', 'P1', ''),
+ (9, 1, 1, 'Only', '', ''),
+ (10, 1, 1, 'RF', '', '');
+INSERT INTO itemsTable VALUES
+ (7, 1, 256, 0, 0, 0, 1, 'Frequency', '', '', '433.92', 'MHz', ''),
+ (7, 1, 257, 0, 0, 1, 0, 'Disabled', '', '', '', '', ''),
+ (7, 2, 512, 7, 0, 0, 1, 'Packet', '', '', '1', '', ''),
+ (7, 3, 768, 0, 0, 0, 1, 'Tx power', '', '', '', '', ''),
+ (7, 4, 1024, 0, 0, 0, 1, 'Rx gain', '', '', '', '', ''),
+ (7, 5, 1280, 0, 0, 0, 1, 'Both', '', '', '', '', ''),
+ (7, 6, 1536, 0, 0, 0, 1, 'Nowhere', '', '', '', '', ''),
+ (1, 1, 16, 7, 0, 0, 1, 'Packet', '', '', '1', '', ''),
+ (1, 2, 32, 0, 0, 0, 1, 'Length', '', '', '', '', ''),
+ (9, 1, 1, 0, 0, 0, 1, 'Only', '', '', '', '', ''),
+ (10, 1, 258, 5, 0, 0, 1, 'Packet mode', '', '', '0', '', ''),
+ (10, 1, 8706, 0, 0, 1, 1, 'Wake interval', '', '', '2330', '', '');
+INSERT INTO optionTable VALUES
+ (5, 0, 'off', ''), (5, 1, 'on', ''),
+ (7, 0, 'None', ''), (7, 1, 'Tx', ''), (7, 2, 'Rx', ''), (7, 3, 'Both', '');
+INSERT INTO tabLinkTable VALUES
+ (7, 1, 512, 1, 3, ''), (7, 2, 512, 2, 4, ''),
+ (7, 3, 512, 3, 3, ''), (7, 4, 512, 3, 4, ''), (7, 5, 512, 3, 5, ''),
+ (1, 1, 16, 1, 2, ''), (1, 2, 16, 3, 2, '');
+)SQL";
+
+ChipInfo findChip(int cid)
+{
+    DbOperator db;
+    QVector<ChipInfo> chips;
+    db.findChipsTable(chips, cid);
+    return chips.value(0);
+}
+
+QStringList tabTexts(const QTabWidget *tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QPushButton *button(const QWidget *container, const QString &text)
+{
+    for (QPushButton *b : container->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Answers every message box that opens while it lives and remembers them.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+class TestChipsWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void placements();
+    void boxesOnly();
+    void buttonMask_data();
+    void buttonMask();
+    void tabsFollowSelector();
+    void activeAndReplace();
+    void kq3570PanelFollowsSelector();
+    void collectRegData();
+    void writeFrame_data();
+    void writeFrame();
+    void setEnabledFollowsBoard();
+    void setWithoutRegistersSendsNothing();
+    void setWritesEveryRegister();
+    void setFailures_data();
+    void setFailures();
+
+private:
+    void connectBoard(EmulatorProcess &board);
+    QStringList logLines;
+};
+
+void TestChipsWidget::cleanupTestCase()
+{
+    // The serial manager and the database log while the application ends,
+    // after this object has gone.
+    setLogSink(nullptr);
+}
+
+void TestChipsWidget::initTestCase()
+{
+    QVERIFY(fixture::writeConfig(false));
+    const QString error = fixture::buildDatabase(QString::fromUtf8(kFixture));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    setLogSink([this](const QString &text) { logLines << text; });
+}
+
+void TestChipsWidget::connectBoard(EmulatorProcess &board)
+{
+    QVERIFY(board.start());
+    // The ticking search keeps a port only while it is listed.
+    qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+    if (SerialManager::instance()->portName() != board.portPath())
+        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+}
+
+void TestChipsWidget::placements()
+{
+    ChipsWidget container(findChip(7));
+    QCOMPARE(container.chipInfo().name, QStringLiteral("KQ9000"));
+    ChipWidget *page = container.chipPage();
+    QCOMPARE(page->parentWidget(), &container);
+
+    // Titled boxes of placements 1 and 2, the untitled frame around the
+    // compact box and its panel.
+    QStringList titles;
+    for (QGroupBox *box : page->findChildren<QGroupBox *>())
+        titles << box->title();
+    QVERIFY(titles.contains(QStringLiteral("Basic")));
+    QVERIFY(titles.contains(QStringLiteral("Packet")));
+    QVERIFY(titles.contains(QStringLiteral("Transmit")));
+    QVERIFY(!titles.contains(QStringLiteral("Nowhere")));
+    QVERIFY(!page->editItem(0x600)); // a group of no known placement is not built
+
+    // The selector starts at 1: the replay at build time shows only TX.
+    auto *tabs = container.findChild<QTabWidget *>();
+    QVERIFY(!tabs->isHidden());
+    QCOMPARE(tabTexts(tabs), QStringList{QStringLiteral("TX")});
+    QCOMPARE(tabs->widget(0)->styleSheet(), QStringLiteral("QGroupBox{border:none}"));
+    QCOMPARE(tabs->styleSheet(), QStringLiteral("QTabBar::tab { height: 32px; }"));
+}
+
+void TestChipsWidget::boxesOnly()
+{
+    ChipsWidget container(findChip(9));
+    QVERIFY(container.findChild<QTabWidget *>()->isHidden());
+    QVERIFY(container.chipPage()->editItem(1));
+}
+
+void TestChipsWidget::buttonMask_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList all{"Export", "Set", "Start", "Burn", "Download"};
+    QTest::newRow("0x03") << 7 << QStringList{"Export", "Set"};
+    QTest::newRow("0x1F") << 9 << all;
+    QTest::newRow("0") << 1 << QStringList();
+}
+
+void TestChipsWidget::buttonMask()
+{
+    QFETCH(int, cid);
+    QFETCH(QStringList, shown);
+    ChipsWidget container(findChip(cid));
+    container.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&container));
+
+    QStringList visible;
+    int lastY = -1;
+    for (const QString &text : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
+        QPushButton *b = button(&container, text);
+        QVERIFY2(b, qPrintable(text));
+        QCOMPARE(b->size(), QSize(120, 40));
+        QCOMPARE(b->isEnabled(), text == QLatin1String("Export"));
+        if (b->isVisible()) {
+            visible << text;
+            QVERIFY(b->y() > lastY); // in mask order, top to bottom
+            lastY = b->y();
+        }
+    }
+    QCOMPARE(visible, shown);
+}
+
+void TestChipsWidget::tabsFollowSelector()
+{
+    ChipsWidget container(findChip(7));
+    auto *tabs = container.findChild<QTabWidget *>();
+    EditItem *selector = container.chipPage()->editItem(0x200);
+
+    selector->setValue(2);
+    QCOMPARE(tabTexts(tabs), QStringList{"RX"});
+    selector->setValue(3);
+    QCOMPARE(tabTexts(tabs), (QStringList{"TX", "RX", "BOTH"}));
+    // No tab link names index 0.
+    selector->setValue(0);
+    QCOMPARE(tabs->count(), 0);
+    // The boxes of hidden pages are kept, not deleted.
+    selector->setValue(1);
+    QCOMPARE(tabTexts(tabs), QStringList{"TX"});
+    QCOMPARE(tabs->widget(0), container.chipPage()->editItem(0x300)->parentWidget());
+}
+
+void TestChipsWidget::activeAndReplace()
+{
+    ChipsWidget container(findChip(7));
+    auto *tabs = container.findChild<QTabWidget *>();
+    ChipWidget *page = container.chipPage();
+    page->editItem(0x200)->setValue(3);
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    emit page->tabIndexActive(4);
+    QCOMPARE(tabs->currentIndex(), 1);
+    emit page->tabIndexActive(77); // not shown: nothing happens
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    // RX leaves, and no page of group 99 exists: RX is put back in place.
+    emit page->tabIndexReplace(99, 4);
+    QCOMPARE(tabTexts(tabs), (QStringList{"TX", "RX", "BOTH"}));
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    page->editItem(0x200)->setValue(1);
+    emit page->tabIndexReplace(4, 3);
+    QCOMPARE(tabTexts(tabs), QStringList{"RX"});
+    QCOMPARE(tabs->currentIndex(), 0);
+    // Conversion follows the shown pages: RX items now take part, TX not.
+    logLines.clear();
+    container.collectRegData();
+    QCoreApplication::processEvents();
+    QVERIFY(logLines.join(QString()).contains(QLatin1String("[Eid:0x0400]")));
+    QVERIFY(!logLines.join(QString()).contains(QLatin1String("[Eid:0x0300]")));
+
+    // A page that is already shown moves instead of appearing twice.
+    page->editItem(0x200)->setValue(3);
+    emit page->tabIndexReplace(5, 3);
+    QCOMPARE(tabTexts(tabs), (QStringList{"BOTH", "RX"}));
+    QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void TestChipsWidget::kq3570PanelFollowsSelector()
+{
+    ChipsWidget container(findChip(1));
+    ChipWidget *page = container.chipPage();
+    QCOMPARE(page->metaObject()->className(), "KQ3570");
+
+    auto panelText = [page] {
+        QStringList texts;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->text().size() >= 10 && label->text().count(label->text().at(0)) == label->text().size())
+                texts << label->text();
+        }
+        return texts;
+    };
+    // The replay at build time already asked for panel 1.
+    QCOMPARE(panelText(), QStringList(QString(17, QLatin1Char('1'))));
+    QPointer<QLabel> first;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->text() == QString(17, QLatin1Char('1')))
+            first = label;
+    }
+    page->editItem(0x10)->setValue(3);
+    QCOMPARE(panelText(), QStringList(QString(32, QLatin1Char('3'))));
+    QVERIFY(first.isNull()); // the previous panel is gone
+    page->editItem(0x10)->setValue(0);
+    QCOMPARE(panelText(), QStringList(QStringLiteral("0000000000")));
+}
+
+void TestChipsWidget::collectRegData()
+{
+    ChipsWidget container(findChip(7));
+    EditItem *selector = container.chipPage()->editItem(0x200);
+
+    auto convertedEids = [this, &container](RegisterData *data) {
+        logLines.clear();
+        *data = container.collectRegData();
+        QCoreApplication::processEvents();
+        QStringList eids;
+        QRegularExpression eid(QStringLiteral("\\[Eid:(0x[0-9A-F]{4})\\]"));
+        for (const QString &line : qAsConst(logLines)) {
+            const QRegularExpressionMatch m = eid.match(line);
+            if (m.hasMatch())
+                eids << m.captured(1);
+        }
+        return eids;
+    };
+
+    // Enabled items of the boxes and of the shown TX page, ascending; the
+    // disabled 0x101 and the hidden pages' items do not take part.
+    RegisterData data;
+    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200", "0x0300"}));
+    QCOMPARE(data.description, descriptionLine("Chip", "KQ9000", QString()));
+    QVERIFY(data.registers.isEmpty());
+
+    // With every tab page hidden the boxes still convert.
+    selector->setValue(0);
+    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200"}));
+    selector->setValue(3);
+    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200", "0x0300", "0x0400", "0x0500"}));
+}
+
+void TestChipsWidget::writeFrame_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("byte") << 0x23 << 0x5A << 0x1023 << 0x5A;
+    QTest::newRow("wide value") << 0x12 << 0x1234 << 0x1012 << 0x34;
+    QTest::newRow("wide address") << 0x155 << 0x00 << 0x1055 << 0x00;
+}
+
+void TestChipsWidget::writeFrame()
+{
+    QFETCH(int, address);
+    QFETCH(int, value);
+    QFETCH(int, code);
+    QFETCH(int, byte);
+    RegisterData data;
+    data.registers.insert(address, value);
+    data.registers.insert(0x01, 0xFF);
+    const VlcpFrame frame = registerWriteFrame(data);
+    QCOMPARE(frame.type, 2);
+    QCOMPARE(frame.items.size(), 2);
+    QCOMPARE(frame.items.at(0).code, 0x1001); // ascending addresses
+    const VlcpItem &item = frame.items.at(1);
+    QCOMPARE(item.code, code);
+    QCOMPARE(item.length, 6); // exactly one data byte
+    QCOMPARE(int(item.data[0]), byte);
+    QCOMPARE(item.status, 0xFF);
+
+    VlcpFrame answer;
+    QVERIFY(allItemsDone(answer));
+    answer.items.resize(2);
+    QVERIFY(allItemsDone(answer));
+    answer.items[1].status = 1;
+    QVERIFY(!allItemsDone(answer));
+}
+
+void TestChipsWidget::setEnabledFollowsBoard()
+{
+    ChipsWidget container(findChip(7));
+    QPushButton *set = button(&container, QStringLiteral("Set"));
+    QVERIFY(!set->isEnabled());
+
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start());
+        qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+        // Found by the once-a-second search.
+        QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), 5000);
+        // A second chip window finds the board already connected.
+        ChipsWidget second(findChip(9));
+        QVERIFY(button(&second, QStringLiteral("Set"))->isEnabled());
+    }
+    // The board went away: the next search closes the port.
+    QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), 5000);
+}
+
+void TestChipsWidget::setWithoutRegistersSendsNothing()
+{
+    EmulatorProcess board;
+    connectBoard(board);
+    ChipsWidget container(findChip(7));
+    QPushButton *set = button(&container, QStringLiteral("Set"));
+    QVERIFY(set->isEnabled());
+
+    const int requestsBefore = board.requestLines().size();
+    BoxAnswerer boxes;
+    set->click();
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen.first(),
+             QStringLiteral("Tips|The settings of KQ9000 cannot be written to the board yet."));
+    QCOMPARE(board.requestLines(300).size(), requestsBefore);
+    QVERIFY(container.isEnabled());
+}
+
+void TestChipsWidget::setWritesEveryRegister()
+{
+    EmulatorProcess board;
+    connectBoard(board);
+    ChipsWidget container(findChip(10));
+    if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
+        QSKIP("the KQ3530A page is not part of this build");
+
+    const RegisterData data = container.collectRegData();
+    QVERIFY(data.registers.size() > 1);
+    // The wake interval rule stores 2 x 2330 = 0x1234 in register 85 in full.
+    QCOMPARE(data.registers.value(85), 0x1234);
+
+    const int requestsBefore = board.requestLines().size();
+    logLines.clear();
+    BoxAnswerer boxes;
+    button(&container, QStringLiteral("Set"))->click();
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join(QLatin1Char('\n'))));
+    QVERIFY(container.isEnabled());
+
+    // One write frame carrying every register.
+    const QStringList requests = board.requestLines().mid(requestsBefore);
+    QCOMPARE(requests.size(), 1);
+    QVERIFY2(requests.first().contains(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(data.registers.size())),
+             qPrintable(requests.first()));
+    const QMap<int, int> written = board.writtenRegisters();
+    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
+        QCOMPARE(written.value(it.key(), -1), it.value() & 0xFF);
+    // 0x1234 goes out as the single byte 0x34 under code 0x1055.
+    QCoreApplication::processEvents();
+    const QString sent = logLines.filter(QStringLiteral("Serial write data")).join(QString());
+    QVERIFY2(sent.contains(QLatin1String("00061055ff34")), qPrintable(sent));
+}
+
+void TestChipsWidget::setFailures_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("non-zero status") << QStringList{"--fail-register", "3"};
+    QTest::newRow("no answer") << QStringList{"--no-answer"};
+}
+
+void TestChipsWidget::setFailures()
+{
+    QFETCH(QStringList, options);
+    // Opened without identification: a board that never answers would not
+    // pass it.
+    EmulatorProcess faulty;
+    QVERIFY(faulty.start(options));
+    qputenv("TAVRO_EXTRA_PORTS", faulty.portPath().toLocal8Bit());
+    SerialManager::instance()->closePort();
+    QVERIFY(SerialManager::instance()->openPort(faulty.portPath()));
+
+    ChipsWidget container(findChip(10));
+    if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
+        QSKIP("the KQ3530A page is not part of this build");
+
+    BoxAnswerer boxes;
+    QMetaObject::invokeMethod(&container, "setBtnSlot");
+    QCOMPARE(boxes.seen, QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+    QVERIFY(container.isEnabled());
+}
+
+QTEST_MAIN(TestChipsWidget)
+#include "test_chipswidget.moc"
