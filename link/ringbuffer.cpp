@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-RingBuffer::RingBuffer(int capacity) : buffer(new std::uint8_t[capacity > 0 ? capacity : 1]()), capacity(capacity)
+RingBuffer::RingBuffer(int capacity)
+    : buffer(new std::uint8_t[capacity > 0 ? capacity : 1]())
+    , capacity(capacity)
 {
 }
 

@@ -37,8 +37,8 @@ QString hexText(const char *data, int len)
 // split the value into a list.
 QStringList splitNames(const QVariant &value)
 {
-    const QStringList parts =
-        value.type() == QVariant::StringList ? value.toStringList() : QStringList{value.toString()};
+    const QStringList parts
+        = value.type() == QVariant::StringList ? value.toStringList() : QStringList { value.toString() };
     QStringList names;
     for (const QString &part : parts)
         for (const QString &name : part.split(QLatin1Char(',')))
@@ -67,7 +67,9 @@ SerialManager *SerialManager::instance()
     return theInstance;
 }
 
-SerialManager::SerialManager() : _pSerialPort(new QSerialPort), _pRingBuffer(new RingBuffer(kVlcpMaxFrame))
+SerialManager::SerialManager()
+    : _pSerialPort(new QSerialPort)
+    , _pRingBuffer(new RingBuffer(kVlcpMaxFrame))
 {
     qRegisterMetaType<const char *>("const char*");
     connect(this, &SerialManager::writeData, this, &SerialManager::writeDataSlot);
@@ -88,8 +90,7 @@ SerialManager::~SerialManager()
 }
 
 bool SerialManager::openPort(const QString &name, qint32 baudRate, QSerialPort::DataBits dataBits,
-                             QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
-                             QSerialPort::FlowControl flowControl)
+    QSerialPort::Parity parity, QSerialPort::StopBits stopBits, QSerialPort::FlowControl flowControl)
 {
     _pSerialPort->setPortName(name);
     _pSerialPort->setBaudRate(baudRate);
@@ -332,7 +333,7 @@ void SerialManager::run()
     int length = 0;
     if (!_pSendVlcp.encode(txBuffer, length)) {
         logFormat("[error] SerialManager::run() request of %d items does not fit into %d bytes\n",
-                  int(_pSendVlcp.items.size()), kVlcpMaxFrame);
+            int(_pSendVlcp.items.size()), kVlcpMaxFrame);
         emit finished();
         return;
     }

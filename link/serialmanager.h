@@ -29,10 +29,10 @@ public:
     ~SerialManager() override;
 
     [[nodiscard]] bool openPort(const QString &name, qint32 baudRate = QSerialPort::Baud115200,
-                                QSerialPort::DataBits dataBits = QSerialPort::Data8,
-                                QSerialPort::Parity parity = QSerialPort::NoParity,
-                                QSerialPort::StopBits stopBits = QSerialPort::OneStop,
-                                QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl);
+        QSerialPort::DataBits dataBits = QSerialPort::Data8,
+        QSerialPort::Parity parity = QSerialPort::NoParity,
+        QSerialPort::StopBits stopBits = QSerialPort::OneStop,
+        QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl);
     void closePort();
     // The name the open port was opened with; empty while closed.
     QString portName() const;
@@ -98,6 +98,6 @@ private:
     QString openName;
     bool busy = false;
     // Read by the worker, written by the GUI thread.
-    std::atomic<bool> portOpen{false};
-    std::atomic<bool> abortExchange{false};
+    std::atomic<bool> portOpen { false };
+    std::atomic<bool> abortExchange { false };
 };

@@ -16,7 +16,9 @@ void destroySharedTicker()
 
 } // namespace
 
-TaskThread::TaskThread(int interval, QObject *parent) : QThread(parent), interval(interval)
+TaskThread::TaskThread(int interval, QObject *parent)
+    : QThread(parent)
+    , interval(interval)
 {
 }
 

@@ -36,7 +36,7 @@ inline constexpr int kVlcpCodeRegisterBase = 0x1000;
 struct VlcpItem
 {
     int length = 0; // 5 + number of valid data bytes
-    int code = 0;   // low 16 bits go on the wire
+    int code = 0; // low 16 bits go on the wire
     int status = 0; // low 8 bits go on the wire; 0xFF in requests, 0 = done in answers
     std::uint8_t data[kVlcpMaxItemData] = {};
 };

@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     const int baud = 115200;
 
     EmulatorProcess board;
-    if (!board.start({QStringLiteral("--baud"), QString::number(baud)})) {
+    if (!board.start({ QStringLiteral("--baud"), QString::number(baud) })) {
         std::fprintf(stderr, "cannot start the emulator\n");
         return 1;
     }
@@ -62,10 +62,10 @@ int main(int argc, char *argv[])
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::printf("exchange: 60 write items, request %d + answer %d bytes, %d baud\n", int(wire.size()),
-                answerBytes, baud);
+        answerBytes, baud);
     std::printf("line time: %.1f ms\n", lineMs);
     std::printf("round trip over %d exchanges: min %.1f ms, median %.1f ms, max %.1f ms\n", int(times.size()),
-                times.front(), median, times.back());
+        times.front(), median, times.back());
     std::printf("ratio (median round trip / line time): %.3f\n", median / lineMs);
     return 0;
 }

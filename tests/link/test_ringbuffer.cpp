@@ -90,7 +90,7 @@ void TestRingBuffer::concurrentWriterAndReader()
     // that never fills: every byte arrives once and in order.
     RingBuffer ring(64);
     const int total = 200000;
-    std::atomic<bool> ordered{true};
+    std::atomic<bool> ordered { true };
     std::thread reader([&] {
         for (int received = 0; received < total;) {
             if (ring.size() == 0) {

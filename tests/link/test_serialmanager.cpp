@@ -107,7 +107,7 @@ void TestSerialManager::firstPassSuccess()
     QCOMPARE(answer.items.size(), 1);
     QCOMPARE(answer.items[0].code, 0x1023);
     QCOMPARE(answer.items[0].status, 0);
-    QCOMPARE(board.writtenRegisters(), (QMap<int, int>{{0x23, 0x5A}}));
+    QCOMPARE(board.writtenRegisters(), (QMap<int, int> { { 0x23, 0x5A } }));
 
     QVERIFY(link->transfer(readRequest(0x23), answer, 3, 1000));
     QCOMPARE(answer.items.size(), 1);
@@ -121,16 +121,16 @@ void TestSerialManager::answerRecovered_data()
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("noise before the start mark") << QStringList{"--noise", "00FFBB"} << 1 << QString();
+    QTest::newRow("noise before the start mark") << QStringList { "--noise", "00FFBB" } << 1 << QString();
     QTest::newRow("start mark ends a slow chunk")
-        << QStringList{"--noise", "00FFBB", "--chunk", "3", "--chunk-delay", "25"} << 1 << QString();
-    QTest::newRow("paced like 115200 baud") << QStringList{"--baud", "115200"} << 1 << QString();
-    QTest::newRow("corrupt then good") << QStringList{"--corrupt-checksum", "1"} << 2
+        << QStringList { "--noise", "00FFBB", "--chunk", "3", "--chunk-delay", "25" } << 1 << QString();
+    QTest::newRow("paced like 115200 baud") << QStringList { "--baud", "115200" } << 1 << QString();
+    QTest::newRow("corrupt then good") << QStringList { "--corrupt-checksum", "1" } << 2
                                        << QString("_pRecvVlcp.decode is failed[CRC is error][count:2]\n");
-    QTest::newRow("wrong end mark then good") << QStringList{"--wrong-end-mark", "1"} << 2
-                                              << QString("readVlcpData is failed[count:2]\n");
-    QTest::newRow("lost answer then good") << QStringList{"--answer-every", "2"} << 2
-                                           << QString("readVlcpData is failed[count:2]\n");
+    QTest::newRow("wrong end mark then good")
+        << QStringList { "--wrong-end-mark", "1" } << 2 << QString("readVlcpData is failed[count:2]\n");
+    QTest::newRow("lost answer then good")
+        << QStringList { "--answer-every", "2" } << 2 << QString("readVlcpData is failed[count:2]\n");
 }
 
 void TestSerialManager::answerRecovered()
@@ -160,7 +160,7 @@ void TestSerialManager::answerRecovered()
 void TestSerialManager::noBoard()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({"--no-answer"}));
+    QVERIFY(board.start({ "--no-answer" }));
     QVERIFY(link->openPort(board.portPath()));
 
     VlcpFrame answer;
@@ -171,8 +171,10 @@ void TestSerialManager::noBoard()
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 2900 && elapsed < 6000, qPrintable(QString::number(elapsed)));
     QCOMPARE(countLines("readVlcpData is failed"), 3);
-    QVERIFY(logLines.indexOf("readVlcpData is failed[count:2]\n") < logLines.indexOf("readVlcpData is failed[count:1]\n"));
-    QVERIFY(logLines.indexOf("readVlcpData is failed[count:1]\n") < logLines.indexOf("readVlcpData is failed[count:0]\n"));
+    QVERIFY(logLines.indexOf("readVlcpData is failed[count:2]\n")
+        < logLines.indexOf("readVlcpData is failed[count:1]\n"));
+    QVERIFY(logLines.indexOf("readVlcpData is failed[count:1]\n")
+        < logLines.indexOf("readVlcpData is failed[count:0]\n"));
     QCOMPARE(countLines("Serial write data"), 3);
     QCOMPARE(answer.items.size(), 1); // left untouched
     QCOMPARE(answer.items[0].code, 0x1234);
@@ -186,10 +188,10 @@ void TestSerialManager::identification_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("board answers 5") << QStringList{} << true;
-    QTest::newRow("wrong value") << QStringList{"--id-value", "7"} << false;
-    QTest::newRow("silent") << QStringList{"--no-answer"} << false;
-    QTest::newRow("corrupt answer") << QStringList{"--corrupt-checksum", "9"} << false;
+    QTest::newRow("board answers 5") << QStringList {} << true;
+    QTest::newRow("wrong value") << QStringList { "--id-value", "7" } << false;
+    QTest::newRow("silent") << QStringList { "--no-answer" } << false;
+    QTest::newRow("corrupt answer") << QStringList { "--corrupt-checksum", "9" } << false;
 }
 
 void TestSerialManager::identification()
@@ -216,14 +218,15 @@ void TestSerialManager::defaultsFromDatabase()
         db.setDatabaseName(file);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec("CREATE TABLE registerTable (cid INTEGER, id INTEGER, rid INTEGER, value INTEGER, name TEXT)"));
+        QVERIFY(q.exec(
+            "CREATE TABLE registerTable (cid INTEGER, id INTEGER, rid INTEGER, value INTEGER, name TEXT)"));
         QVERIFY(q.exec("INSERT INTO registerTable VALUES (10, 1, 35, 171, 'a'), (10, 2, 300, 511, 'b'), "
                        "(11, 3, 35, 1, 'other chip')"));
     }
     QSqlDatabase::removeDatabase("fixture");
 
     EmulatorProcess board;
-    QVERIFY(board.start({"--db", file, "--cid", "10"}));
+    QVERIFY(board.start({ "--db", file, "--cid", "10" }));
     QVERIFY(link->connectPort(board.portPath()));
     VlcpFrame request = readRequest(35);
     request.addReadItem(kVlcpCodeRegisterBase + 300);
@@ -239,7 +242,7 @@ void TestSerialManager::defaultsFromDatabase()
 void TestSerialManager::requestTooLarge()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({"--fail-register", "0x23"}));
+    QVERIFY(board.start({ "--fail-register", "0x23" }));
     QVERIFY(link->connectPort(board.portPath()));
     logLines.clear();
 
@@ -261,7 +264,7 @@ void TestSerialManager::requestTooLarge()
 void TestSerialManager::transferWhileRunning()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({"--reply-delay", "300"}));
+    QVERIFY(board.start({ "--reply-delay", "300" }));
     QVERIFY(link->openPort(board.portPath()));
 
     bool inner = true;
@@ -287,7 +290,7 @@ void TestSerialManager::transferWhileRunning()
 void TestSerialManager::boardDisappearsMidExchange()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({"--exit-on-request", "2"}));
+    QVERIFY(board.start({ "--exit-on-request", "2" }));
     QVERIFY(link->connectPort(board.portPath()));
     QSignalSpy connected(link, &SerialManager::connected);
 
@@ -318,11 +321,11 @@ void TestSerialManager::extraPortNames()
     QFile::remove(ini);
     {
         QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue("serial/extraPorts", QStringList{b.portPath(), "/dev/no-such-port"});
+        settings.setValue("serial/extraPorts", QStringList { b.portPath(), "/dev/no-such-port" });
     }
     qputenv("TAVRO_EXTRA_PORTS", QString(" %1 ,%2,, %1").arg(a.portPath(), b.portPath()).toLocal8Bit());
 
-    QCOMPARE(link->availablePortNames(), system + QStringList({b.portPath(), a.portPath()}));
+    QCOMPARE(link->availablePortNames(), system + QStringList({ b.portPath(), a.portPath() }));
     a.stop();
     QCOMPARE(link->availablePortNames(), system + QStringList(b.portPath()));
     QFile::remove(ini);
@@ -331,7 +334,7 @@ void TestSerialManager::extraPortNames()
 void TestSerialManager::autoConnectSkipsFailedPort()
 {
     EmulatorProcess wrong, right;
-    QVERIFY(wrong.start({"--id-value", "3"}));
+    QVERIFY(wrong.start({ "--id-value", "3" }));
     QVERIFY(right.start());
     qputenv("TAVRO_EXTRA_PORTS", wrong.portPath().toLocal8Bit());
 
@@ -364,8 +367,8 @@ void TestSerialManager::autoConnectNoticesUnplug()
 
     // Driven by the shared ticker, as the program does.
     QSignalSpy connected(link, &SerialManager::connected);
-    QMetaObject::Connection tick =
-        connect(TaskThread::shared(), &TaskThread::task, link, &SerialManager::autoConnect);
+    QMetaObject::Connection tick
+        = connect(TaskThread::shared(), &TaskThread::task, link, &SerialManager::autoConnect);
     QTRY_COMPARE_WITH_TIMEOUT(link->portName(), board.portPath(), 5000);
     // The system's own ports come first and may be opened and given up.
     QCOMPARE(connected.last().first().toBool(), true);

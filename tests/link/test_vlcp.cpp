@@ -54,7 +54,8 @@ private slots:
 void TestVlcp::crcCheckValue()
 {
     const QByteArray digits("123456789");
-    QCOMPARE(crc16(reinterpret_cast<const std::uint8_t *>(digits.constData()), digits.size(), 0xFFFF), 0x6F91);
+    QCOMPARE(
+        crc16(reinterpret_cast<const std::uint8_t *>(digits.constData()), digits.size(), 0xFFFF), 0x6F91);
     // The initial value is the running state: two halves chain to the whole.
     const auto *p = reinterpret_cast<const std::uint8_t *>(digits.constData());
     QCOMPARE(crc16(p + 4, 5, crc16(p, 4, 0xFFFF)), 0x6F91);
@@ -128,7 +129,7 @@ void TestVlcp::roundTrip()
     QVERIFY(back.decode(encoded(big)));
     QCOMPARE(back.items.size(), 1);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(back.items[0].data), kVlcpMaxItemData),
-             QByteArray(reinterpret_cast<const char *>(item.data), kVlcpMaxItemData));
+        QByteArray(reinterpret_cast<const char *>(item.data), kVlcpMaxItemData));
 }
 
 void TestVlcp::writeItemWidths_data()
@@ -201,7 +202,8 @@ void TestVlcp::decodeFailures_data()
     };
     // A frame whose checksum is right but whose structure is not.
     auto withChecksum = [](QByteArray body) {
-        const quint16 c = crc16(reinterpret_cast<const std::uint8_t *>(body.constData()) + 1, body.size() - 1, 0xFFFF);
+        const quint16 c
+            = crc16(reinterpret_cast<const std::uint8_t *>(body.constData()) + 1, body.size() - 1, 0xFFFF);
         return body + char(c >> 8) + char(c & 0xFF) + char(0x55);
     };
 
@@ -249,7 +251,8 @@ void TestVlcp::everyFlippedBitRejected()
             bytes[offset] = char(bytes[offset] ^ (1 << bit));
             VlcpFrame frame;
             if (frame.decode(bytes))
-                QFAIL(qPrintable(QStringLiteral("accepted with bit %1 of byte %2 flipped").arg(bit).arg(offset)));
+                QFAIL(qPrintable(
+                    QStringLiteral("accepted with bit %1 of byte %2 flipped").arg(bit).arg(offset)));
         }
     }
 }

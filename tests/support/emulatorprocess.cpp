@@ -22,7 +22,7 @@ bool EmulatorProcess::start(const QStringList &arguments, int timeoutMs)
     process.start(executablePath(), arguments);
     if (!process.waitForStarted(timeoutMs)) {
         qWarning("EmulatorProcess: cannot start %s: %s", qPrintable(executablePath()),
-                 qPrintable(process.errorString()));
+            qPrintable(process.errorString()));
         return false;
     }
     QDeadlineTimer deadline(timeoutMs);
@@ -59,8 +59,7 @@ void EmulatorProcess::readOutput(int waitMs)
     if (process.state() == QProcess::Running && process.bytesAvailable() == 0)
         process.waitForReadyRead(waitMs);
     // Take what else is already waiting in the pipe.
-    while (process.state() == QProcess::Running && process.waitForReadyRead(0)) {
-    }
+    while (process.state() == QProcess::Running && process.waitForReadyRead(0)) { }
     partial += process.readAllStandardOutput();
     int end;
     while ((end = partial.indexOf('\n')) >= 0) {

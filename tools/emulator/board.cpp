@@ -4,7 +4,8 @@ namespace {
 constexpr int kRefused = 1;
 }
 
-Board::Board() : registers(0x10000, 0)
+Board::Board()
+    : registers(0x10000, 0)
 {
 }
 
@@ -40,7 +41,7 @@ VlcpFrame Board::answer(const VlcpFrame &request, QStringList &writes)
             out.data[0] = std::uint8_t(registerValue(address));
             out.status = 0;
         } else if (request.type == kVlcpTypeWrite && isRegister && !failing.contains(address)
-                   && item.length > kVlcpItemHeader) {
+            && item.length > kVlcpItemHeader) {
             setRegister(address, itemValue(item));
             writes << QStringLiteral("WRITE 0x%1 0x%2")
                           .arg(address, 4, 16, QLatin1Char('0'))

@@ -34,15 +34,15 @@ namespace {
 struct Faults
 {
     bool noAnswer = false;
-    int answerEvery = 1;      // answer only every n-th request
-    int corruptChecksum = 0;  // the first n answers carry a wrong checksum
-    int wrongEndMark = 0;     // the first n answers end with a wrong end mark
-    QByteArray noise;         // sent before every answer
-    int chunkSize = 0;        // answers go out in chunks of this many bytes...
-    int chunkDelayMs = 0;     // ...with this pause between them
-    int replyDelayMs = 0;     // pause before answering
-    int baud = 0;             // pace the line like this baud rate, 10 bits a byte
-    int exitOnRequest = 0;    // leave (the board disappears) when request n arrives
+    int answerEvery = 1; // answer only every n-th request
+    int corruptChecksum = 0; // the first n answers carry a wrong checksum
+    int wrongEndMark = 0; // the first n answers end with a wrong end mark
+    QByteArray noise; // sent before every answer
+    int chunkSize = 0; // answers go out in chunks of this many bytes...
+    int chunkDelayMs = 0; // ...with this pause between them
+    int replyDelayMs = 0; // pause before answering
+    int baud = 0; // pace the line like this baud rate, 10 bits a byte
+    int exitOnRequest = 0; // leave (the board disappears) when request n arrives
 };
 
 void printLine(const QString &line)
@@ -114,7 +114,12 @@ bool loadDefaults(Board &board, const QString &file, int cid)
 class Line
 {
 public:
-    Line(int fd, const Faults &faults) : fd(fd), faults(faults) { clock.start(); }
+    Line(int fd, const Faults &faults)
+        : fd(fd)
+        , faults(faults)
+    {
+        clock.start();
+    }
 
     // Runs until the program is ended or the port fails.
     int serve(Board &board);
@@ -138,7 +143,7 @@ private:
 
 bool Line::readMore(int timeoutMs)
 {
-    pollfd p {fd, POLLIN, 0};
+    pollfd p { fd, POLLIN, 0 };
     const int r = poll(&p, 1, timeoutMs);
     if (r < 0)
         return errno == EINTR;
@@ -227,8 +232,10 @@ void Line::handle(const QByteArray &bytes, Board &board)
         printLine(QStringLiteral("EXIT %1").arg(requests));
         std::exit(0);
     }
-    const QString head =
-        QStringLiteral("REQUEST %1 TYPE %2 ITEMS %3 REPLY ").arg(requests).arg(request.type).arg(request.items.size());
+    const QString head = QStringLiteral("REQUEST %1 TYPE %2 ITEMS %3 REPLY ")
+                             .arg(requests)
+                             .arg(request.type)
+                             .arg(request.items.size());
     if (faults.noAnswer || requests % qMax(1, faults.answerEvery) != 0) {
         printLine(head + QStringLiteral("none"));
         return;
@@ -289,21 +296,36 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Answers VLCP like the evaluation board."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options {
-        {QStringLiteral("device"), QStringLiteral("Serve this serial device instead of a new pseudo-terminal."), QStringLiteral("path")},
-        {QStringLiteral("db"), QStringLiteral("Chip database to take default register values from."), QStringLiteral("file")},
-        {QStringLiteral("cid"), QStringLiteral("Chip whose registerTable rows are the defaults."), QStringLiteral("n")},
-        {QStringLiteral("id-value"), QStringLiteral("Answer to the identification item (default 5)."), QStringLiteral("n")},
-        {QStringLiteral("fail-register"), QStringLiteral("Refuse this register with status 1 (repeatable)."), QStringLiteral("address")},
-        {QStringLiteral("no-answer"), QStringLiteral("Receive requests but never answer.")},
-        {QStringLiteral("answer-every"), QStringLiteral("Answer only every n-th request."), QStringLiteral("n")},
-        {QStringLiteral("corrupt-checksum"), QStringLiteral("Send the first n answers with a wrong checksum."), QStringLiteral("n")},
-        {QStringLiteral("wrong-end-mark"), QStringLiteral("Then send n answers with a wrong end mark."), QStringLiteral("n")},
-        {QStringLiteral("noise"), QStringLiteral("Send these bytes (hex) before every answer."), QStringLiteral("hex")},
-        {QStringLiteral("chunk"), QStringLiteral("Send answers in chunks of n bytes."), QStringLiteral("n")},
-        {QStringLiteral("chunk-delay"), QStringLiteral("Pause between chunks in ms."), QStringLiteral("ms")},
-        {QStringLiteral("reply-delay"), QStringLiteral("Pause before every answer in ms."), QStringLiteral("ms")},
-        {QStringLiteral("baud"), QStringLiteral("Pace the line like this baud rate (10 bits a byte)."), QStringLiteral("rate")},
-        {QStringLiteral("exit-on-request"), QStringLiteral("Exit, closing the port, when request n arrives."), QStringLiteral("n")},
+        { QStringLiteral("device"),
+            QStringLiteral("Serve this serial device instead of a new pseudo-terminal."),
+            QStringLiteral("path") },
+        { QStringLiteral("db"), QStringLiteral("Chip database to take default register values from."),
+            QStringLiteral("file") },
+        { QStringLiteral("cid"), QStringLiteral("Chip whose registerTable rows are the defaults."),
+            QStringLiteral("n") },
+        { QStringLiteral("id-value"), QStringLiteral("Answer to the identification item (default 5)."),
+            QStringLiteral("n") },
+        { QStringLiteral("fail-register"), QStringLiteral("Refuse this register with status 1 (repeatable)."),
+            QStringLiteral("address") },
+        { QStringLiteral("no-answer"), QStringLiteral("Receive requests but never answer.") },
+        { QStringLiteral("answer-every"), QStringLiteral("Answer only every n-th request."),
+            QStringLiteral("n") },
+        { QStringLiteral("corrupt-checksum"),
+            QStringLiteral("Send the first n answers with a wrong checksum."), QStringLiteral("n") },
+        { QStringLiteral("wrong-end-mark"), QStringLiteral("Then send n answers with a wrong end mark."),
+            QStringLiteral("n") },
+        { QStringLiteral("noise"), QStringLiteral("Send these bytes (hex) before every answer."),
+            QStringLiteral("hex") },
+        { QStringLiteral("chunk"), QStringLiteral("Send answers in chunks of n bytes."),
+            QStringLiteral("n") },
+        { QStringLiteral("chunk-delay"), QStringLiteral("Pause between chunks in ms."),
+            QStringLiteral("ms") },
+        { QStringLiteral("reply-delay"), QStringLiteral("Pause before every answer in ms."),
+            QStringLiteral("ms") },
+        { QStringLiteral("baud"), QStringLiteral("Pace the line like this baud rate (10 bits a byte)."),
+            QStringLiteral("rate") },
+        { QStringLiteral("exit-on-request"),
+            QStringLiteral("Exit, closing the port, when request n arrives."), QStringLiteral("n") },
     };
     parser.addOptions(options);
     parser.process(app);
@@ -331,7 +353,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("db"))
         && !loadDefaults(board, parser.value(QStringLiteral("db")), number("cid", 0))) {
         std::fprintf(stderr, "tavro-emulator: cannot read registerTable of %s\n",
-                     qPrintable(parser.value(QStringLiteral("db"))));
+            qPrintable(parser.value(QStringLiteral("db"))));
         return 2;
     }
 
