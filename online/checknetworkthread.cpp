@@ -25,7 +25,8 @@ constexpr int kPingProcessLimitMs = 5000;
 
 } // namespace
 
-void readServerSettings(const QString &settingsPath, ServerAddress &publicServer, ServerAddress &intranetServer)
+void readServerSettings(
+    const QString &settingsPath, ServerAddress &publicServer, ServerAddress &intranetServer)
 {
     QSettings settings(settingsPath, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("servers"));
@@ -50,7 +51,7 @@ bool isPlainHost(const QString &address)
 
 QStringList pingArguments(const QString &address)
 {
-    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"), address};
+    return { QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"), address };
 }
 
 bool pingOutputHasReply(const QByteArray &output)
@@ -63,7 +64,7 @@ bool pingOutputHasReply(const QByteArray &output)
 QByteArray probeBody()
 {
     return QCoreApplication::translate("CheckNetworkThread",
-                                       "{\"cmd\": \"10\",\"data\":[],\"len\": 0,\"result\": \"255\",\"user\": \"admin\"}")
+        "{\"cmd\": \"10\",\"data\":[],\"len\": 0,\"result\": \"255\",\"user\": \"admin\"}")
         .toLocal8Bit();
 }
 
@@ -106,7 +107,7 @@ bool CheckNetworkThread::pingHost(const QString &address)
 bool CheckNetworkThread::testPost(const QString &url)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = manager.post(request, probeBody());
 
@@ -143,7 +144,8 @@ bool CheckNetworkThread::tryServer(const ServerAddress &server, const QString &r
 
 void CheckNetworkThread::run()
 {
-    if (tryServer(publicServer, QStringLiteral("user")) || tryServer(intranetServer, QStringLiteral("admin"))) {
+    if (tryServer(publicServer, QStringLiteral("user"))
+        || tryServer(intranetServer, QStringLiteral("admin"))) {
         emit statusChange(true);
         return;
     }

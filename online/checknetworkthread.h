@@ -52,7 +52,8 @@ private:
 };
 
 // Reads [servers] publicAddress/publicPort and intranetAddress/intranetPort.
-void readServerSettings(const QString &settingsPath, ServerAddress &publicServer, ServerAddress &intranetServer);
+void readServerSettings(
+    const QString &settingsPath, ServerAddress &publicServer, ServerAddress &intranetServer);
 
 // "http://address:port" + path
 QString serviceUrl(const ServerAddress &server, const QString &path);

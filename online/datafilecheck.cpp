@@ -25,14 +25,14 @@ struct TableShape
 };
 
 const TableShape kTables[] = {
-    {"chipsTable", 11, {{0, "cid"}, {2, "name"}}},
-    {"groupTable", 6, {{0, "cid"}, {2, "page"}}},
-    {"itemsTable", 13, {{0, "cid"}, {1, "gid"}, {2, "eid"}}},
-    {"optionTable", 4, {{0, "oid"}}},
-    {"tabLinkTable", 6, {{0, "cid"}, {2, "eid"}}},
-    {"itemsLinkTable", 13, {{0, "cid"}, {2, "activeEid"}}},
-    {"registerTable", 5, {{0, "cid"}, {2, "rid"}}},
-    {"mapTable", 3, {{0, "key"}, {1, "value"}, {2, "groups"}}},
+    { "chipsTable", 11, { { 0, "cid" }, { 2, "name" } } },
+    { "groupTable", 6, { { 0, "cid" }, { 2, "page" } } },
+    { "itemsTable", 13, { { 0, "cid" }, { 1, "gid" }, { 2, "eid" } } },
+    { "optionTable", 4, { { 0, "oid" } } },
+    { "tabLinkTable", 6, { { 0, "cid" }, { 2, "eid" } } },
+    { "itemsLinkTable", 13, { { 0, "cid" }, { 2, "activeEid" } } },
+    { "registerTable", 5, { { 0, "cid" }, { 2, "rid" } } },
+    { "mapTable", 3, { { 0, "key" }, { 1, "value" }, { 2, "groups" } } },
 };
 
 QString tr(const char *text)
@@ -54,29 +54,31 @@ DataFileCheck checkOpen(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next())
-        return {false, tr("The data file cannot be read")};
+        return { false, tr("The data file cannot be read") };
     if (q.value(0).toString() != QLatin1String("ok"))
-        return {false, tr("The data file is damaged")};
+        return { false, tr("The data file is damaged") };
 
     for (const TableShape &table : kTables) {
         QSqlQuery info(db);
         // The table names are this file's own constants, not outside input.
         if (!info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QLatin1String(table.name))))
-            return {false, tr("The data file cannot be read")};
+            return { false, tr("The data file cannot be read") };
         QStringList columns;
         while (info.next())
             columns.append(info.value(1).toString());
         if (columns.isEmpty())
-            return {false, tr("The data file lacks the table %1").arg(QLatin1String(table.name))};
+            return { false, tr("The data file lacks the table %1").arg(QLatin1String(table.name)) };
         if (columns.size() < table.columns)
-            return {false, tr("The table %1 of the data file lacks columns").arg(QLatin1String(table.name))};
+            return { false,
+                tr("The table %1 of the data file lacks columns").arg(QLatin1String(table.name)) };
         for (const auto &named : table.named) {
             if (columns.at(named.first).compare(QLatin1String(named.second), Qt::CaseInsensitive) != 0)
-                return {false, tr("The table %1 of the data file lacks the column %2")
-                                   .arg(QLatin1String(table.name), QLatin1String(named.second))};
+                return { false,
+                    tr("The table %1 of the data file lacks the column %2")
+                        .arg(QLatin1String(table.name), QLatin1String(named.second)) };
         }
     }
-    return {true, QString()};
+    return { true, QString() };
 }
 
 } // namespace
@@ -84,11 +86,12 @@ DataFileCheck checkOpen(QSqlDatabase &db)
 DataFileCheck checkDataFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        return {false, tr("The data file was not found")};
+        return { false, tr("The data file was not found") };
     if (!hasSqliteHeader(path))
-        return {false, tr("The data file is not an SQLite database")};
+        return { false, tr("The data file is not an SQLite database") };
 
-    const QString name = QStringLiteral("datafilecheck-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("datafilecheck-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     DataFileCheck result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -97,7 +100,7 @@ DataFileCheck checkDataFile(const QString &path)
         if (db.open())
             result = checkOpen(db);
         else
-            result = {false, tr("The data file cannot be opened")};
+            result = { false, tr("The data file cannot be opened") };
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -55,7 +55,8 @@ QString downloadFileName(const QByteArray &contentDisposition)
         name = name.mid(1, name.size() - 2).trimmed();
     }
     if (name.isEmpty() || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char(':'))) {
+        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('"'))
+        || name.contains(QLatin1Char(':'))) {
         return QString();
     }
     for (const QChar c : name) {
@@ -82,7 +83,8 @@ bool clearFolder(const QString &path)
     QDir dir(path);
     if (!dir.exists())
         return false;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink()) {
             clearFolder(entry.absoluteFilePath());
@@ -259,7 +261,8 @@ bool HttpManager::downloadFile(ServerMessage &request, QString &folder)
     QByteArray body;
     MessageCodec::encode(request, body);
     QNetworkRequest httpRequest(QUrl(NetworkParams::instance()->value(NetworkKey::fileUrl)));
-    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    httpRequest.setHeader(
+        QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *pending = network()->post(httpRequest, body);
     reply = pending;
     connect(pending, &QNetworkReply::readyRead, this, &HttpManager::readyReadFileSlot);
@@ -295,7 +298,8 @@ bool HttpManager::downloadFile(ServerMessage &request, QString &folder)
                 finalPath = target;
             } else {
                 errorText = tr("The download could not be renamed to %1").arg(name);
-                logText(QStringLiteral("[error] HttpManager::downloadFile() rename to %1 failed\n").arg(target));
+                logText(
+                    QStringLiteral("[error] HttpManager::downloadFile() rename to %1 failed\n").arg(target));
             }
         }
     }

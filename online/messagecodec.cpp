@@ -80,8 +80,8 @@ int MessageCodec::decode(ServerMessage &message, const QByteArray &bytes)
             const QJsonObject p = element.toObject();
             if (p.isEmpty())
                 continue;
-            item.oidData.append(OidValue{p.value(QStringLiteral("oid")).toString(),
-                                         p.value(QStringLiteral("value")).toString()});
+            item.oidData.append(OidValue {
+                p.value(QStringLiteral("oid")).toString(), p.value(QStringLiteral("value")).toString() });
         }
         message.data.append(item);
     }

@@ -4,14 +4,14 @@ void ServerMessage::addOidValue(const QString &oid, const QString &value, int id
 {
     for (ServerDataItem &item : data) {
         if (item.id == id) {
-            item.oidData.append(OidValue{oid, value});
+            item.oidData.append(OidValue { oid, value });
             ++item.len;
             return;
         }
     }
     ServerDataItem item;
     item.id = id;
-    item.oidData.append(OidValue{oid, value});
+    item.oidData.append(OidValue { oid, value });
     data.append(item);
     ++len;
 }

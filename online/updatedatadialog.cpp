@@ -61,7 +61,8 @@ void UpdateDataDialog::getDataFilePostSlot()
 
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
     download = new HttpManager(this);
-    connect(download, &HttpManager::downloadProgressSignal, this, &UpdateDataDialog::updateDownloadProgressSlot);
+    connect(
+        download, &HttpManager::downloadProgressSignal, this, &UpdateDataDialog::updateDownloadProgressSlot);
     QString folder;
     const bool ok = download->downloadFile(request, folder);
     const QString path = download->downloadedFilePath();
@@ -82,7 +83,8 @@ void UpdateDataDialog::getDataFilePostSlot()
         noteLabel->setText(tr("The data file was not installed: %1").arg(reason));
     } else {
         statusLabel->setText(tr("Download completed"));
-        noteLabel->setText(tr("The new data file is installed and is used from the next start of the program."));
+        noteLabel->setText(
+            tr("The new data file is installed and is used from the next start of the program."));
     }
     noteLabel->show();
 }

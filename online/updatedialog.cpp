@@ -173,8 +173,8 @@ void UpdateDialog::updateBtnSlot()
 
     // The updater refuses a package that fails this check; finding out here
     // keeps the program running instead of quitting for nothing.
-    const PackageCheck check =
-        verifyPackage(package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
+    const PackageCheck check = verifyPackage(
+        package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
     if (!check.ok) {
         logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
                     .arg(package, check.reason));
@@ -190,7 +190,7 @@ void UpdateDialog::updatePrepareSlot()
     statusLabel->setText(tr("Decompressing"));
     const QString updater = appFolder() + QStringLiteral("/update/update");
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, {program}, appFolder())) {
+    if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, { program }, appFolder())) {
         logText(QStringLiteral("[error] UpdateDialog::updatePrepareSlot() cannot start %1\n").arg(updater));
         statusLabel->setText(tr("The updater could not be started"));
         updating = 0;
@@ -212,7 +212,7 @@ void UpdateDialog::closeEvent(QCloseEvent *event)
         return;
     }
     const auto answer = QMessageBox::warning(this, tr("Tips"), tr("Are you interrupt the update and exit"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         event->ignore();
         return;

@@ -62,14 +62,15 @@ bool makeDataFile(const QString &path, const QStringList &statements)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    return QFile::copy(builtDatabase(), path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
+    return QFile::copy(builtDatabase(), path)
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
         && runStatements(path, statements);
 }
 
 bool installFixtureDatabase(const QString &softwareVersion)
 {
     return makeDataFile(appFolder() + QStringLiteral("/data/tavro.db"),
-                        {QStringLiteral("update mapTable set value='%1' where key='software_ver'").arg(softwareVersion)});
+        { QStringLiteral("update mapTable set value='%1' where key='software_ver'").arg(softwareVersion) });
 }
 
 QString labelText(QWidget *parent, const QString &name)

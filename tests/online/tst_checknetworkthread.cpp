@@ -39,7 +39,8 @@ private:
 void TestCheckNetworkThread::init()
 {
     NetworkParams *params = NetworkParams::instance();
-    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+    for (const QString &key :
+        { NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth })
         params->setValue(key, QString());
 }
 
@@ -103,7 +104,7 @@ void TestCheckNetworkThread::pingLoopback()
     CheckNetworkThread thread;
     QVERIFY(thread.pingHost("127.0.0.1"));
     QVERIFY(!thread.pingHost("-c"));
-    QCOMPARE(pingArguments("10.1.2.3"), (QStringList{"-c", "1", "-W", "2", "10.1.2.3"}));
+    QCOMPARE(pingArguments("10.1.2.3"), (QStringList { "-c", "1", "-W", "2", "10.1.2.3" }));
 }
 
 void TestCheckNetworkThread::settings()
@@ -132,17 +133,17 @@ void TestCheckNetworkThread::publicServerPreferred()
 {
     const QString pubLog = dir.filePath("pub.log"), intraLog = dir.filePath("intra.log");
     UpdateServer pub, intranet;
-    QVERIFY(pub.start({"--log", pubLog}));
-    QVERIFY(intranet.start({"--log", intraLog}));
+    QVERIFY(pub.start({ "--log", pubLog }));
+    QVERIFY(intranet.start({ "--log", intraLog }));
 
-    QCOMPARE(probe({"127.0.0.1", pub.port()}, {"127.0.0.1", intranet.port()}), 1);
+    QCOMPARE(probe({ "127.0.0.1", pub.port() }, { "127.0.0.1", intranet.port() }), 1);
     NetworkParams *params = NetworkParams::instance();
     QCOMPARE(params->value("network_status"), QStringLiteral("1"));
     QCOMPARE(params->value("network_auth"), QStringLiteral("user"));
     QCOMPARE(params->value("web_url"), pub.webUrl());
     QCOMPARE(params->value("file_url"), pub.fileUrl());
     QCOMPARE(pub.requestBodies(pubLog),
-             QStringList{R"({"cmd": "10","data":[],"len": 0,"result": "255","user": "admin"})"});
+        QStringList { R"({"cmd": "10","data":[],"len": 0,"result": "255","user": "admin"})" });
     QVERIFY(intranet.requestBodies(intraLog).isEmpty());
 }
 
@@ -152,8 +153,8 @@ void TestCheckNetworkThread::intranetWhenPublicFails_data()
     QTest::addColumn<bool>("publicClosed");
     QTest::addColumn<bool>("publicEmpty");
     QTest::newRow("refused") << QStringList() << true << false;
-    QTest::newRow("http error") << QStringList{"--fault", "http-error"} << false << false;
-    QTest::newRow("never answers") << QStringList{"--fault", "hang"} << false << false;
+    QTest::newRow("http error") << QStringList { "--fault", "http-error" } << false << false;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << false;
     QTest::newRow("not configured") << QStringList() << false << true;
 }
 
@@ -166,23 +167,24 @@ void TestCheckNetworkThread::intranetWhenPublicFails()
     QVERIFY(pub.start(publicOptions));
     QVERIFY(intranet.start({}));
 
-    ServerAddress pubAddress{"127.0.0.1", publicClosed ? closedPort() : pub.port()};
+    ServerAddress pubAddress { "127.0.0.1", publicClosed ? closedPort() : pub.port() };
     if (publicEmpty)
         pubAddress.address.clear();
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(probe(pubAddress, {"127.0.0.1", intranet.port()}), 1);
+    QCOMPARE(probe(pubAddress, { "127.0.0.1", intranet.port() }), 1);
     QVERIFY(clock.elapsed() < 15000);
     NetworkParams *params = NetworkParams::instance();
     QCOMPARE(params->value("network_auth"), QStringLiteral("admin"));
-    QCOMPARE(params->value("web_url"), QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(intranet.port()));
+    QCOMPARE(
+        params->value("web_url"), QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(intranet.port()));
     QCOMPARE(params->value("file_url"),
-             QStringLiteral("http://127.0.0.1:%1/ipc/FileDownloadServlet").arg(intranet.port()));
+        QStringLiteral("http://127.0.0.1:%1/ipc/FileDownloadServlet").arg(intranet.port()));
 }
 
 void TestCheckNetworkThread::noServer()
 {
-    QCOMPARE(probe({"127.0.0.1", closedPort()}, {"127.0.0.1", closedPort()}), 0);
+    QCOMPARE(probe({ "127.0.0.1", closedPort() }, { "127.0.0.1", closedPort() }), 0);
     NetworkParams *params = NetworkParams::instance();
     QCOMPARE(params->value("network_status"), QStringLiteral("0"));
     QVERIFY(params->value("web_url").isEmpty());

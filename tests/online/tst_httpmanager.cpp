@@ -74,7 +74,8 @@ void TestHttpManager::init()
 {
     QVERIFY(dir.isValid());
     NetworkParams *params = NetworkParams::instance();
-    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+    for (const QString &key :
+        { NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth })
         params->setValue(key, QString());
 }
 
@@ -104,9 +105,11 @@ void TestHttpManager::downloadFileName_data()
     QTest::newRow("plain") << QByteArray("attachment; filename=pkg.zip") << "pkg.zip";
     QTest::newRow("quoted") << QByteArray("attachment; filename=\"pkg.zip\"") << "pkg.zip";
     QTest::newRow("single quoted") << QByteArray("attachment; filename='pkg.zip'") << "pkg.zip";
-    QTest::newRow("further parameter") << QByteArray("attachment; filename=\"tavro.db\"; size=3") << "tavro.db";
+    QTest::newRow("further parameter")
+        << QByteArray("attachment; filename=\"tavro.db\"; size=3") << "tavro.db";
     QTest::newRow("blanks") << QByteArray("attachment; filename=  data v2.db  ") << "data v2.db";
-    QTest::newRow("utf-8") << QByteArray("attachment; filename=\"d\xc3\xa4ta.db\"") << QString::fromUtf8("d\xc3\xa4ta.db");
+    QTest::newRow("utf-8") << QByteArray("attachment; filename=\"d\xc3\xa4ta.db\"")
+                           << QString::fromUtf8("d\xc3\xa4ta.db");
     QTest::newRow("cut at zero byte") << QByteArray("filename=pkg.zip\0.sh", 20) << "pkg.zip";
     QTest::newRow("missing header") << QByteArray() << "";
     QTest::newRow("no filename") << QByteArray("attachment") << "";
@@ -144,7 +147,7 @@ void TestHttpManager::refusedWithoutNetwork()
     const QString log = dir.filePath("refused.log");
     QFile::remove(log);
     UpdateServer server;
-    QVERIFY(server.start({"--log", log}));
+    QVERIFY(server.start({ "--log", log }));
     pointNetworkParamsAt(server);
     NetworkParams::instance()->setValue(NetworkKey::status, status);
 
@@ -167,7 +170,7 @@ void TestHttpManager::postAndDecodedReply()
     writeFile(dir.filePath("rel/V2.6/pkg.zip"), "zip");
     const QString log = dir.filePath("post.log");
     UpdateServer server;
-    QVERIFY(server.start({"--releases", dir.filePath("rel"), "--log", log}));
+    QVERIFY(server.start({ "--releases", dir.filePath("rel"), "--log", log }));
     pointNetworkParamsAt(server, "admin");
 
     HttpManager http;
@@ -193,10 +196,10 @@ void TestHttpManager::postFailures_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("closed");
     QTest::newRow("connection refused") << QStringList() << true;
-    QTest::newRow("closed without answer") << QStringList{"--fault", "refuse"} << false;
-    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "503"} << false;
-    QTest::newRow("garbage json") << QStringList{"--fault", "garbage"} << false;
-    QTest::newRow("never answers") << QStringList{"--fault", "hang"} << false;
+    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false;
+    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "503" } << false;
+    QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false;
 }
 
 void TestHttpManager::postFailures()
@@ -207,8 +210,8 @@ void TestHttpManager::postFailures()
     QVERIFY(server.start(options));
     pointNetworkParamsAt(server);
     if (closed)
-        NetworkParams::instance()->setValue(NetworkKey::webUrl,
-                                            QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(closedPort()));
+        NetworkParams::instance()->setValue(
+            NetworkKey::webUrl, QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(closedPort()));
 
     HttpManager http;
     http.setPostTimeout(1500);
@@ -227,7 +230,7 @@ void TestHttpManager::downloadWithProgressAndName()
     writeFile(dir.filePath("served/tavro-data.db"), body);
     UpdateServer server;
     // Paced, so the transfer is seen in several steps.
-    QVERIFY(server.start({"--data", dir.filePath("served/tavro-data.db"), "--chunk-delay", "0.02"}));
+    QVERIFY(server.start({ "--data", dir.filePath("served/tavro-data.db"), "--chunk-delay", "0.02" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
@@ -264,7 +267,7 @@ void TestHttpManager::secondDownloadClearsFolder()
     writeFile(dir.filePath("rel/V2.6/pkg.zip"), "package");
     writeFile(dir.filePath("served/tavro.db"), "data");
     UpdateServer server;
-    QVERIFY(server.start({"--releases", dir.filePath("rel"), "--data", dir.filePath("served/tavro.db")}));
+    QVERIFY(server.start({ "--releases", dir.filePath("rel"), "--data", dir.filePath("served/tavro.db") }));
     pointNetworkParamsAt(server);
 
     QString folder = dir.filePath("second");
@@ -274,12 +277,12 @@ void TestHttpManager::secondDownloadClearsFolder()
     HttpManager first;
     ServerMessage package = makeServerRequest(ServerCmd::softwarePackage);
     QVERIFY(first.downloadFile(package, folder));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"pkg.zip"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "pkg.zip" });
 
     HttpManager second;
     ServerMessage data = makeServerRequest(ServerCmd::dataFile);
     QVERIFY(second.downloadFile(data, folder));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tavro.db"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "tavro.db" });
     QCOMPARE(readFile(folder + "/tavro.db"), QByteArray("data"));
 }
 
@@ -288,7 +291,7 @@ void TestHttpManager::downloadWithoutSize()
     const QByteArray body = payload(100 * 1024);
     writeFile(dir.filePath("served/nosize.db"), body);
     UpdateServer server;
-    QVERIFY(server.start({"--data", dir.filePath("served/nosize.db"), "--fault", "no-size"}));
+    QVERIFY(server.start({ "--data", dir.filePath("served/nosize.db"), "--fault", "no-size" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
@@ -316,7 +319,7 @@ void TestHttpManager::downloadUnsafeNameRefused()
     QFETCH(QString, disposition);
     writeFile(dir.filePath("served/evil.db"), "evil");
     UpdateServer server;
-    QVERIFY(server.start({"--data", dir.filePath("served/evil.db"), "--disposition", disposition}));
+    QVERIFY(server.start({ "--data", dir.filePath("served/evil.db"), "--disposition", disposition }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
@@ -327,7 +330,7 @@ void TestHttpManager::downloadUnsafeNameRefused()
     QVERIFY(http.downloadedFilePath().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("unsafe/escaped.zip")));
     QVERIFY(!QFile::exists(dir.filePath("escaped.zip")));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tavro"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "tavro" });
 }
 
 void TestHttpManager::downloadRenameFailure()
@@ -335,7 +338,7 @@ void TestHttpManager::downloadRenameFailure()
     // A name the file system refuses (longer than a file name may be).
     writeFile(dir.filePath("served/long.db"), "body");
     UpdateServer server;
-    QVERIFY(server.start({"--data", dir.filePath("served/long.db"), "--filename", QString(300, 'n')}));
+    QVERIFY(server.start({ "--data", dir.filePath("served/long.db"), "--filename", QString(300, 'n') }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
@@ -350,11 +353,11 @@ void TestHttpManager::downloadFailures_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("keepsPartialBody");
-    QTest::newRow("stalled transfer") << QStringList{"--fault", "stall"} << true;
-    QTest::newRow("never answers") << QStringList{"--fault", "hang"} << false;
-    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "404"} << false;
-    QTest::newRow("closed without answer") << QStringList{"--fault", "refuse"} << false;
-    QTest::newRow("nothing to serve") << QStringList{"--data", "/nonexistent/tavro.db"} << false;
+    QTest::newRow("stalled transfer") << QStringList { "--fault", "stall" } << true;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false;
+    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "404" } << false;
+    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false;
+    QTest::newRow("nothing to serve") << QStringList { "--data", "/nonexistent/tavro.db" } << false;
 }
 
 void TestHttpManager::downloadFailures()
@@ -387,7 +390,7 @@ void TestHttpManager::downloadCancel()
 {
     writeFile(dir.filePath("served/slow.db"), payload(512 * 1024));
     UpdateServer server;
-    QVERIFY(server.start({"--data", dir.filePath("served/slow.db"), "--chunk-delay", "0.2"}));
+    QVERIFY(server.start({ "--data", dir.filePath("served/slow.db"), "--chunk-delay", "0.2" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;

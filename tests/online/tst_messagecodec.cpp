@@ -51,7 +51,7 @@ void TestMessageCodec::newMessageDefaults()
     QVERIFY(m.data.isEmpty());
 
     const QJsonObject o = encodedObject(m);
-    QCOMPARE(o.keys(), (QStringList{"cmd", "data", "len", "result", "user"}));
+    QCOMPARE(o.keys(), (QStringList { "cmd", "data", "len", "result", "user" }));
     QVERIFY(o.value("data").isArray());
     QVERIFY(o.value("data").toArray().isEmpty());
     QCOMPARE(o.value("len"), QJsonValue(0));
@@ -119,18 +119,18 @@ void TestMessageCodec::encodeItems_data()
     ServerMessage twoPairs;
     twoPairs.addOidValue("1000", "S0001", 0);
     twoPairs.addOidValue("1001", "", 0);
-    QTest::newRow("two pairs under id 0") << twoPairs << 1 << QVector<int>{1} << QVector<int>{2};
+    QTest::newRow("two pairs under id 0") << twoPairs << 1 << QVector<int> { 1 } << QVector<int> { 2 };
 
     ServerMessage twoItems;
     twoItems.addOidValue("1000", "a", 0);
     twoItems.addOidValue("1000", "b", 5);
-    QTest::newRow("ids 0 and 5") << twoItems << 2 << QVector<int>{2, 2} << QVector<int>{1, 1};
+    QTest::newRow("ids 0 and 5") << twoItems << 2 << QVector<int> { 2, 2 } << QVector<int> { 1, 1 };
 
     // An item without pairs is left out but still counted in every item's len.
     ServerMessage withEmpty;
     withEmpty.addOidValue("1000", "a", 0);
-    withEmpty.data.append(ServerDataItem{0, 7, {}});
-    QTest::newRow("empty item skipped") << withEmpty << 1 << QVector<int>{2} << QVector<int>{1};
+    withEmpty.data.append(ServerDataItem { 0, 7, {} });
+    QTest::newRow("empty item skipped") << withEmpty << 1 << QVector<int> { 2 } << QVector<int> { 1 };
 }
 
 void TestMessageCodec::encodeItems()
@@ -146,12 +146,12 @@ void TestMessageCodec::encodeItems()
     QCOMPARE(items.size(), itemLens.size());
     for (int i = 0; i < items.size(); ++i) {
         const QJsonObject item = items[i].toObject();
-        QCOMPARE(item.keys(), (QStringList{"len", "oidData"}));
+        QCOMPARE(item.keys(), (QStringList { "len", "oidData" }));
         QCOMPARE(item.value("len"), QJsonValue(itemLens[i]));
         const QJsonArray pairs = item.value("oidData").toArray();
         QCOMPARE(pairs.size(), pairCounts[i]);
         for (const QJsonValue &p : pairs) {
-            QCOMPARE(p.toObject().keys(), (QStringList{"oid", "value"}));
+            QCOMPARE(p.toObject().keys(), (QStringList { "oid", "value" }));
             // An empty value is still written as a string.
             QVERIFY(p.toObject().value("value").isString());
         }
@@ -168,31 +168,26 @@ void TestMessageCodec::decode_data()
     QTest::addColumn<QVector<int>>("itemLens");
     QTest::addColumn<QVector<int>>("pairCounts");
 
-    QTest::newRow("len as number gives 0")
-        << QByteArray(R"({"cmd":"21","len":3})") << 0 << "21" << 0 << QVector<int>{} << QVector<int>{}
-        << QVector<int>{};
-    QTest::newRow("len as text")
-        << QByteArray(R"({"cmd":"21","len":"3"})") << 0 << "21" << 3 << QVector<int>{} << QVector<int>{}
-        << QVector<int>{};
-    QTest::newRow("len not a number")
-        << QByteArray(R"({"cmd":"21","len":"x3"})") << 0 << "21" << 0 << QVector<int>{} << QVector<int>{}
-        << QVector<int>{};
+    QTest::newRow("len as number gives 0") << QByteArray(R"({"cmd":"21","len":3})") << 0 << "21" << 0
+                                           << QVector<int> {} << QVector<int> {} << QVector<int> {};
+    QTest::newRow("len as text") << QByteArray(R"({"cmd":"21","len":"3"})") << 0 << "21" << 3
+                                 << QVector<int> {} << QVector<int> {} << QVector<int> {};
+    QTest::newRow("len not a number") << QByteArray(R"({"cmd":"21","len":"x3"})") << 0 << "21" << 0
+                                      << QVector<int> {} << QVector<int> {} << QVector<int> {};
     QTest::newRow("item len is hexadecimal")
         << QByteArray(R"({"data":[{"len":"10","oidData":[{"oid":"1004","value":"V2.6"}]},)"
                       R"({"len":"1A","oidData":[]},{"len":5,"oidData":[{"oid":"1"}]}]})")
-        << 0 << "" << 0 << QVector<int>{0, 1, 2} << QVector<int>{16, 26, 0} << QVector<int>{1, 0, 1};
+        << 0 << "" << 0 << QVector<int> { 0, 1, 2 } << QVector<int> { 16, 26, 0 } << QVector<int> { 1, 0, 1 };
     QTest::newRow("skipped elements keep their place")
-        << QByteArray(R"({"cmd":"21","data":[1,{},{"oidData":[]}]})") << 0 << "21" << 0 << QVector<int>{2}
-        << QVector<int>{0} << QVector<int>{0};
+        << QByteArray(R"({"cmd":"21","data":[1,{},{"oidData":[]}]})") << 0 << "21" << 0 << QVector<int> { 2 }
+        << QVector<int> { 0 } << QVector<int> { 0 };
     QTest::newRow("pairs that are not objects are skipped")
-        << QByteArray(R"({"cmd":"21","data":[{"oidData":[3,{},{"oid":"a","value":"b"},"x"]}]})") << 0 << "21" << 0
-        << QVector<int>{0} << QVector<int>{0} << QVector<int>{1};
-    QTest::newRow("data not an array")
-        << QByteArray(R"({"cmd":"21","data":{"oidData":[]}})") << 0 << "21" << 0 << QVector<int>{}
-        << QVector<int>{} << QVector<int>{};
-    QTest::newRow("cmd not a string")
-        << QByteArray(R"({"cmd":21,"result":"0"})") << 0 << "" << 0 << QVector<int>{} << QVector<int>{}
-        << QVector<int>{};
+        << QByteArray(R"({"cmd":"21","data":[{"oidData":[3,{},{"oid":"a","value":"b"},"x"]}]})") << 0 << "21"
+        << 0 << QVector<int> { 0 } << QVector<int> { 0 } << QVector<int> { 1 };
+    QTest::newRow("data not an array") << QByteArray(R"({"cmd":"21","data":{"oidData":[]}})") << 0 << "21"
+                                       << 0 << QVector<int> {} << QVector<int> {} << QVector<int> {};
+    QTest::newRow("cmd not a string") << QByteArray(R"({"cmd":21,"result":"0"})") << 0 << "" << 0
+                                      << QVector<int> {} << QVector<int> {} << QVector<int> {};
 }
 
 void TestMessageCodec::decode()
@@ -219,9 +214,9 @@ void TestMessageCodec::decode()
 
 void TestMessageCodec::decodeFailureLeavesMessage()
 {
-    const QByteArray cases[] = {QByteArray(), QByteArray("not json"), QByteArray(R"({"cmd":"21",)"), QByteArray("[]"),
-                                QByteArray("{}"), QByteArray("[1,2]")};
-    const int expected[] = {1, 1, 1, 0, 0, 0};
+    const QByteArray cases[] = { QByteArray(), QByteArray("not json"), QByteArray(R"({"cmd":"21",)"),
+        QByteArray("[]"), QByteArray("{}"), QByteArray("[1,2]") };
+    const int expected[] = { 1, 1, 1, 0, 0, 0 };
     for (int i = 0; i < 6; ++i) {
         ServerMessage m;
         m.cmd = "keep";
@@ -262,11 +257,12 @@ void TestMessageCodec::findValue()
 {
     ServerMessage m;
     QVERIFY(m.findValue("1004", 0).isEmpty());
-    QCOMPARE(MessageCodec::decode(m, R"({"data":[{"oidData":[{"oid":"1004","value":"first"}]},)"
-                                     R"({"oidData":[{"oid":"1004","value":"other"}]}]})"),
-             0);
+    QCOMPARE(MessageCodec::decode(m,
+                 R"({"data":[{"oidData":[{"oid":"1004","value":"first"}]},)"
+                 R"({"oidData":[{"oid":"1004","value":"other"}]}]})"),
+        0);
     m.data[1].id = 0; // two items with id 0: the first one wins
-    m.data.append(ServerDataItem{0, 0, {{"1006", "notes"}, {"1004", "third"}}});
+    m.data.append(ServerDataItem { 0, 0, { { "1006", "notes" }, { "1004", "third" } } });
     QCOMPARE(m.findValue("1004", 0), QStringLiteral("first"));
     QCOMPARE(m.findValue("1006", 0), QStringLiteral("notes"));
     QVERIFY(m.findValue("1004", 1).isEmpty());
@@ -281,8 +277,8 @@ void TestMessageCodec::networkParamsConcurrent()
 
     // Writers replace whole values while readers check that they only ever see
     // a complete one.
-    std::atomic<bool> torn{false};
-    std::atomic<int> running{4};
+    std::atomic<bool> torn { false };
+    std::atomic<int> running { 4 };
     std::vector<QThread *> threads;
     for (int w = 0; w < 2; ++w) {
         threads.push_back(QThread::create([&, w] {

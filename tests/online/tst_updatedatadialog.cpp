@@ -37,10 +37,12 @@ QString installedDb()
 
 bool waitForOutcome(QWidget *dialog)
 {
-    return QTest::qWaitFor([&] {
-        const QString s = labelText(dialog, "statusLabel");
-        return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
-    }, 15000);
+    return QTest::qWaitFor(
+        [&] {
+            const QString s = labelText(dialog, "statusLabel");
+            return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
+        },
+        15000);
 }
 
 } // namespace
@@ -70,7 +72,8 @@ void TestUpdateDataDialog::init()
 {
     QVERIFY(installFixtureDatabase("V2.5"));
     NetworkParams *params = NetworkParams::instance();
-    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+    for (const QString &key :
+        { NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth })
         params->setValue(key, QString());
 }
 
@@ -82,17 +85,20 @@ void TestUpdateDataDialog::dataFileCheck_data()
 
     QTest::newRow("built database") << QStringList() << QByteArray() << "";
     QTest::newRow("extra table and column")
-        << QStringList{"create table extra(a)", "alter table mapTable add column note text"} << QByteArray() << "";
+        << QStringList { "create table extra(a)", "alter table mapTable add column note text" }
+        << QByteArray() << "";
     QTest::newRow("other names for plain columns")
-        << QStringList{"alter table chipsTable rename column band to frequencyBand"} << QByteArray() << "";
-    QTest::newRow("missing table") << QStringList{"drop table registerTable"} << QByteArray() << "lacks the table registerTable";
-    QTest::newRow("missing column")
-        << QStringList{"create table t2(cid integer, id integer, eid integer)", "drop table tabLinkTable",
-                       "alter table t2 rename to tabLinkTable"}
-        << QByteArray() << "tabLinkTable of the data file lacks columns";
+        << QStringList { "alter table chipsTable rename column band to frequencyBand" } << QByteArray() << "";
+    QTest::newRow("missing table") << QStringList { "drop table registerTable" } << QByteArray()
+                                   << "lacks the table registerTable";
+    QTest::newRow("missing column") << QStringList { "create table t2(cid integer, id integer, eid integer)",
+        "drop table tabLinkTable", "alter table t2 rename to tabLinkTable" }
+                                    << QByteArray() << "tabLinkTable of the data file lacks columns";
     QTest::newRow("renamed filter column")
-        << QStringList{"alter table itemsTable rename column eid to itemId"} << QByteArray() << "lacks the column eid";
-    QTest::newRow("not sqlite") << QStringList() << QByteArray("<html>Not found</html>") << "not an SQLite database";
+        << QStringList { "alter table itemsTable rename column eid to itemId" } << QByteArray()
+        << "lacks the column eid";
+    QTest::newRow("not sqlite") << QStringList() << QByteArray("<html>Not found</html>")
+                                << "not an SQLite database";
     QTest::newRow("empty file") << QStringList() << QByteArray("") << "not an SQLite database";
 }
 
@@ -140,11 +146,11 @@ void TestUpdateDataDialog::installKeepsBackup()
 void TestUpdateDataDialog::success()
 {
     const QString served = dir.filePath("served/tavro.db");
-    QVERIFY(makeDataFile(served, {"insert into mapTable values('data_marker', 'from server', '')"}));
+    QVERIFY(makeDataFile(served, { "insert into mapTable values('data_marker', 'from server', '')" }));
     const QByteArray before = readFile(installedDb());
     writeFile(appFolder() + "/tempFile/old-package.zip", "undelivered package");
     UpdateServer server;
-    QVERIFY(server.start({"--data", served}));
+    QVERIFY(server.start({ "--data", served }));
     pointNetworkParamsAt(server);
 
     UpdateDataDialog dialog;
@@ -154,7 +160,7 @@ void TestUpdateDataDialog::success()
     QVERIFY(labelText(&dialog, "noteLabel").contains("next start"));
     QCOMPARE(readFile(installedDb()), readFile(served));
     QCOMPARE(readFile(installedDb() + ".bak"), before);
-    QCOMPARE(QDir(appFolder() + "/tempFile").entryList(QDir::Files), QStringList{"tavro.db"});
+    QCOMPARE(QDir(appFolder() + "/tempFile").entryList(QDir::Files), QStringList { "tavro.db" });
     QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 100);
 }
 
@@ -162,7 +168,7 @@ void TestUpdateDataDialog::noServerFailsAtOnce()
 {
     const QString log = dir.filePath("noserver.log");
     UpdateServer server;
-    QVERIFY(server.start({"--log", log}));
+    QVERIFY(server.start({ "--log", log }));
     const QByteArray before = readFile(installedDb());
 
     UpdateDataDialog dialog;
@@ -176,17 +182,18 @@ void TestUpdateDataDialog::noServerFailsAtOnce()
 void TestUpdateDataDialog::rejectedFile()
 {
     const QString served = dir.filePath("served/bad.db");
-    QVERIFY(makeDataFile(served, {"drop table optionTable"}));
+    QVERIFY(makeDataFile(served, { "drop table optionTable" }));
     const QByteArray before = readFile(installedDb());
     UpdateServer server;
-    QVERIFY(server.start({"--data", served}));
+    QVERIFY(server.start({ "--data", served }));
     pointNetworkParamsAt(server);
 
     UpdateDataDialog dialog;
     dialog.open();
     QVERIFY(waitForOutcome(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
-    QVERIFY2(labelText(&dialog, "noteLabel").contains("optionTable"), qPrintable(labelText(&dialog, "noteLabel")));
+    QVERIFY2(
+        labelText(&dialog, "noteLabel").contains("optionTable"), qPrintable(labelText(&dialog, "noteLabel")));
     QCOMPARE(readFile(installedDb()), before);
 }
 
@@ -196,7 +203,7 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
     QVERIFY(makeDataFile(served, {}));
     const QByteArray before = readFile(installedDb());
     UpdateServer server;
-    QVERIFY(server.start({"--data", served, "--chunk-delay", "0.5"}));
+    QVERIFY(server.start({ "--data", served, "--chunk-delay", "0.5" }));
     pointNetworkParamsAt(server);
 
     UpdateDataDialog dialog;

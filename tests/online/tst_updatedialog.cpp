@@ -35,10 +35,13 @@ QProgressBar *bar(QWidget *w)
 // Waits until the first version query of the dialog is over.
 bool waitForQuery(QWidget *dialog)
 {
-    return QTest::qWaitFor([&] {
-        const QString status = labelText(dialog, "statusLabel");
-        return status != QLatin1String("Checking...") && !labelText(dialog, "newestVersionLabel").isEmpty();
-    }, 10000);
+    return QTest::qWaitFor(
+        [&] {
+            const QString status = labelText(dialog, "statusLabel");
+            return status != QLatin1String("Checking...")
+                && !labelText(dialog, "newestVersionLabel").isEmpty();
+        },
+        10000);
 }
 
 } // namespace
@@ -77,7 +80,8 @@ void TestUpdateDialog::init()
 {
     releases = dir.filePath(QString("rel-%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
     NetworkParams *params = NetworkParams::instance();
-    for (const QString &key : {NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth})
+    for (const QString &key :
+        { NetworkKey::webUrl, NetworkKey::fileUrl, NetworkKey::status, NetworkKey::auth })
         params->setValue(key, QString());
 }
 
@@ -100,7 +104,7 @@ void TestUpdateDialog::versions()
     QFETCH(bool, offered);
     writeFile(releases + "/" + newest + "/notes.txt", "Release notes of " + newest.toUtf8());
     UpdateServer server;
-    QVERIFY(server.start({"--releases", releases}));
+    QVERIFY(server.start({ "--releases", releases }));
     pointNetworkParamsAt(server);
 
     // The main window's use: ask first, and show the dialog only on a newer version.
@@ -123,7 +127,7 @@ void TestUpdateDialog::queryFailure_data()
     QTest::addColumn<bool>("networkUp");
     QTest::addColumn<QString>("status");
     QTest::newRow("no server probed") << QStringList() << false << "Please check the network";
-    QTest::newRow("http error") << QStringList{"--fault", "http-error", "--status", "500"} << true
+    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "500" } << true
                                 << "Internal Server Error";
     QTest::newRow("no version known") << QStringList() << true << "";
 }
@@ -135,18 +139,20 @@ void TestUpdateDialog::queryFailure()
     QFETCH(QString, status);
     QDir().mkpath(releases);
     UpdateServer server;
-    QVERIFY(server.start(QStringList{"--releases", releases} + options));
+    QVERIFY(server.start(QStringList { "--releases", releases } + options));
     if (networkUp)
         pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
     QVERIFY(!dialog.checkNewVersion());
     QTest::qWait(150); // the query starts 100 ms after construction
-    QVERIFY(QTest::qWaitFor([&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking..."); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking..."); }, 10000));
     if (status.isEmpty())
         QCOMPARE(labelText(&dialog, "statusLabel"), QString());
     else
-        QVERIFY2(labelText(&dialog, "statusLabel").contains(status), qPrintable(labelText(&dialog, "statusLabel")));
+        QVERIFY2(labelText(&dialog, "statusLabel").contains(status),
+            qPrintable(labelText(&dialog, "statusLabel")));
     QVERIFY(!button(&dialog, "updateButton")->isEnabled());
     QCOMPARE(bar(&dialog)->value(), 0);
 }
@@ -182,7 +188,7 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     writeFile(releases + "/V2.6/notes.txt", "notes");
     writeFile(releases + "/V2.6/pkg.zip", QByteArray(1024 * 1024, 'z'));
     UpdateServer server;
-    QVERIFY(server.start({"--releases", releases, "--chunk-delay", "0.1"}));
+    QVERIFY(server.start({ "--releases", releases, "--chunk-delay", "0.1" }));
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
@@ -190,7 +196,7 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     QVERIFY(waitForQuery(&dialog));
     QVERIFY(button(&dialog, "updateButton")->isEnabled());
 
-    MessageBoxAnswerer answerer({QMessageBox::No, QMessageBox::Yes});
+    MessageBoxAnswerer answerer({ QMessageBox::No, QMessageBox::Yes });
     bool visibleAfterNo = false;
     QString statusWhileDownloading;
     QTimer::singleShot(300, &dialog, [&] {
@@ -204,7 +210,8 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     button(&dialog, "updateButton")->click(); // returns when the download ends
 
     QCOMPARE(statusWhileDownloading, QStringLiteral("Downloading"));
-    QCOMPARE(answerer.seenTexts, (QStringList{"Are you interrupt the update and exit", "Are you interrupt the update and exit"}));
+    QCOMPARE(answerer.seenTexts,
+        (QStringList { "Are you interrupt the update and exit", "Are you interrupt the update and exit" }));
     QCOMPARE(answerer.seenTitles.value(0), QStringLiteral("Tips"));
     QVERIFY(visibleAfterNo);
     QVERIFY(!dialog.isVisible());
@@ -220,7 +227,7 @@ void TestUpdateDialog::downloadFailureKeepsButtonsDisabled()
     writeFile(releases + "/V2.6/notes.txt", "notes");
     writeFile(releases + "/V2.6/pkg.zip", "zip");
     UpdateServer server;
-    QVERIFY(server.start({"--releases", releases, "--fault", "http-error", "--fault-cmd", "33"}));
+    QVERIFY(server.start({ "--releases", releases, "--fault", "http-error", "--fault-cmd", "33" }));
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
@@ -232,7 +239,7 @@ void TestUpdateDialog::downloadFailureKeepsButtonsDisabled()
     QVERIFY(!button(&dialog, "closeButton")->isEnabled());
 
     // Still updating: the title bar's close asks first.
-    MessageBoxAnswerer answerer({QMessageBox::Yes});
+    MessageBoxAnswerer answerer({ QMessageBox::Yes });
     QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
     QCOMPARE(answerer.seenTexts.size(), 1);
@@ -245,7 +252,7 @@ void TestUpdateDialog::refusedPackage()
     writeFile(releases + "/V2.6/notes.txt", "notes");
     writeFile(releases + "/V2.6/pkg.zip", "not a package");
     UpdateServer server;
-    QVERIFY(server.start({"--releases", releases}));
+    QVERIFY(server.start({ "--releases", releases }));
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
@@ -253,7 +260,7 @@ void TestUpdateDialog::refusedPackage()
     QVERIFY(waitForQuery(&dialog));
     button(&dialog, "updateButton")->click();
     QVERIFY2(labelText(&dialog, "statusLabel").startsWith("The package was refused"),
-             qPrintable(labelText(&dialog, "statusLabel")));
+        qPrintable(labelText(&dialog, "statusLabel")));
     QTest::qWait(1300);
     QVERIFY(labelText(&dialog, "statusLabel").startsWith("The package was refused"));
 }

@@ -15,14 +15,15 @@ UpdateServer::~UpdateServer()
 
 QString UpdateServer::scriptPath()
 {
-    return qEnvironmentVariable("TAVRO_SOURCE_DIR") + QStringLiteral("/tools/updateserver/tavro-update-server.py");
+    return qEnvironmentVariable("TAVRO_SOURCE_DIR")
+        + QStringLiteral("/tools/updateserver/tavro-update-server.py");
 }
 
 bool UpdateServer::start(const QStringList &options)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("python3"), QStringList{scriptPath()} + options);
+    process.start(QStringLiteral("python3"), QStringList { scriptPath() } + options);
     if (!process.waitForStarted(5000))
         return false;
     while (!process.canReadLine()) {

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (other.oidData.size() != item.oidData.size())
             abort();
         for (int i = 0; i < item.oidData.size(); ++i) {
-            if (other.oidData[i].oid != item.oidData[i].oid || other.oidData[i].value != item.oidData[i].value)
+            if (other.oidData[i].oid != item.oidData[i].oid
+                || other.oidData[i].value != item.oidData[i].value)
                 abort();
         }
     }
