@@ -3,8 +3,8 @@
 #include "chippagefactory.h"
 #include "chipwidget.h"
 #include "edititem.h"
-#include "registerwrite.h"
 #include "exportdialog.h"
+#include "registerwrite.h"
 #include "serialmanager.h"
 #include "taskthread.h"
 
@@ -75,7 +75,7 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
             if (auto *groupBox = qobject_cast<QGroupBox *>(box))
                 groupBox->setTitle(group.title);
             box->setStyleSheet(kBorderless);
-            tabs.append(TabEntry{group.gid, group.tabName, box});
+            tabs.append(TabEntry { group.gid, group.tabName, box });
             break;
         }
         default:
@@ -115,7 +115,8 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     // One ticker and one search for the whole process, however many chip
     // windows come and go.
     SerialManager *serial = SerialManager::instance();
-    connect(TaskThread::shared(), &TaskThread::task, serial, &SerialManager::autoConnect, Qt::UniqueConnection);
+    connect(
+        TaskThread::shared(), &TaskThread::task, serial, &SerialManager::autoConnect, Qt::UniqueConnection);
     connect(serial, &SerialManager::connected, this, [this](bool ok) { setBtn->setEnabled(ok); });
     // A board found while an earlier chip window was open is still there.
     setBtn->setEnabled(!serial->portName().isEmpty());
@@ -133,11 +134,11 @@ QWidget *ChipsWidget::createButtonColumn()
         bool enabled;
     };
     const Button buttons[] = {
-        {0x01, tr("Export"), &ChipsWidget::exportBtnSolt, true},
-        {0x02, tr("Set"), &ChipsWidget::setBtnSlot, false},
-        {0x04, tr("Start"), &ChipsWidget::startBtnSlot, false},
-        {0x08, tr("Burn"), &ChipsWidget::burnBtnSlot, false},
-        {0x10, tr("Download"), &ChipsWidget::downloadBtnSlot, false},
+        { 0x01, tr("Export"), &ChipsWidget::exportBtnSolt, true },
+        { 0x02, tr("Set"), &ChipsWidget::setBtnSlot, false },
+        { 0x04, tr("Start"), &ChipsWidget::startBtnSlot, false },
+        { 0x08, tr("Burn"), &ChipsWidget::burnBtnSlot, false },
+        { 0x10, tr("Download"), &ChipsWidget::downloadBtnSlot, false },
     };
 
     auto *column = new QGroupBox;
@@ -265,7 +266,8 @@ void ChipsWidget::setBtnSlot()
     // Disabled while the exchange waits in its local event loop, so neither
     // "Set" nor the page can start a second one.
     setEnabled(false);
-    const bool transferred = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
+    const bool transferred
+        = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
     setEnabled(true);
 
     if (!transferred || !allItemsDone(answer))
@@ -277,14 +279,8 @@ void ChipsWidget::showWarning(const QString &text)
     QMessageBox::warning(this, tr("Tips"), text, QMessageBox::Ok);
 }
 
-void ChipsWidget::startBtnSlot()
-{
-}
+void ChipsWidget::startBtnSlot() { }
 
-void ChipsWidget::burnBtnSlot()
-{
-}
+void ChipsWidget::burnBtnSlot() { }
 
-void ChipsWidget::downloadBtnSlot()
-{
-}
+void ChipsWidget::downloadBtnSlot() { }

@@ -56,7 +56,7 @@ QWidget *ChipWidget::createGroup(int gid, int layoutKind, bool compact)
         if (compact)
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, info.row, info.column,
-                        compact ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment(Qt::AlignLeft));
+            compact ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment(Qt::AlignLeft));
     }
     return box;
 }
@@ -109,21 +109,20 @@ QRegExp ChipWidget::validatorPattern(int oid)
     return QRegExp(options.isEmpty() ? QString() : options.first().pattern);
 }
 
-void ChipWidget::loadDefaultRegisters()
-{
-}
+void ChipWidget::loadDefaultRegisters() { }
 
 void ChipWidget::editItem2RegData(EditItem *item, const ItemInfo &info)
 {
     logFormat("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
-              chip.name.toUtf8().constData(), "editItem2RegData", item->eid(), info.name.toUtf8().constData());
+        chip.name.toUtf8().constData(), "editItem2RegData", item->eid(), info.name.toUtf8().constData());
 }
 
 void ChipWidget::regData2editItem(const RegisterData &data, EditItem *item)
 {
     Q_UNUSED(data)
-    logFormat("[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
-              chip.name.toUtf8().constData(), "regData2editItem", item->eid());
+    logFormat(
+        "[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
+        chip.name.toUtf8().constData(), "regData2editItem", item->eid());
 }
 
 EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
@@ -186,8 +185,8 @@ void ChipWidget::editItemEditChangedSlot(EditItem *item, const QString &text, in
     if (index >= 0) {
         QVector<TabLinkInfo> tabLinks;
         db.findTabLinkTable(tabLinks, chip.cid, eid);
-        const bool selector = std::any_of(tabLinks.cbegin(), tabLinks.cend(),
-                                          [eid](const TabLinkInfo &link) { return link.eid == eid; });
+        const bool selector = std::any_of(
+            tabLinks.cbegin(), tabLinks.cend(), [eid](const TabLinkInfo &link) { return link.eid == eid; });
         if (selector)
             emit packetIndexChange(eid, index);
     }
@@ -276,7 +275,7 @@ void ChipWidget::setRegValue(int address, int value)
 
 RegisterData ChipWidget::regData() const
 {
-    return RegisterData{description, registers};
+    return RegisterData { description, registers };
 }
 
 RegisterData ChipWidget::convertItems(const QSet<int> &groups)

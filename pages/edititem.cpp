@@ -41,8 +41,8 @@ EditItem::EditItem(int eid, const QString &name, const QStringList &options, int
     addItems(options);
 }
 
-EditItem::EditItem(int eid, const QString &name, const QString &unit, const QStringList &options, int layoutKind,
-                   QWidget *parent)
+EditItem::EditItem(int eid, const QString &name, const QString &unit, const QStringList &options,
+    int layoutKind, QWidget *parent)
     : EditItem(eid, layoutKind, parent)
 {
     setName(name);
@@ -67,7 +67,7 @@ void EditItem::build(int layoutKind)
     comboBox->setFixedWidth(kFieldWidth);
     // The index signal carries the new entry's text, as the text signal would.
     connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) { editChangeSlot(comboBox->itemText(index)); });
+        [this](int index) { editChangeSlot(comboBox->itemText(index)); });
 
     unitLabel = new QLabel;
 

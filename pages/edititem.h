@@ -29,10 +29,10 @@ public:
     EditItem(int eid, int layoutKind, QWidget *parent = nullptr);
     EditItem(int eid, const QString &name, int layoutKind, QWidget *parent = nullptr);
     EditItem(int eid, const QString &name, const QString &unit, int layoutKind, QWidget *parent = nullptr);
-    EditItem(int eid, const QString &name, const QStringList &options, int layoutKind,
-             QWidget *parent = nullptr);
+    EditItem(
+        int eid, const QString &name, const QStringList &options, int layoutKind, QWidget *parent = nullptr);
     EditItem(int eid, const QString &name, const QString &unit, const QStringList &options, int layoutKind,
-             QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     int eid() const { return itemId; }
     void setEid(int eid) { itemId = eid; }

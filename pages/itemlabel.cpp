@@ -13,7 +13,8 @@ QString rangeSuffix(const QString &min, const QString &max)
 
 QString idSuffix(int eid)
 {
-    return QStringLiteral("(0x%1)").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QStringLiteral("(0x%1)").arg(
+        QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 QString itemLabel(const QString &name, const QString &min, const QString &max, int eid, bool showId)

@@ -27,8 +27,7 @@ struct Figures
     double maxMs = 0;
 };
 
-template<typename F>
-Figures measure(int rounds, F &&run)
+template <typename F> Figures measure(int rounds, F &&run)
 {
     QVector<double> times;
     for (int i = 0; i < rounds; ++i) {
@@ -38,13 +37,13 @@ Figures measure(int rounds, F &&run)
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
-    return {times.first(), times.at(times.size() / 2), times.last()};
+    return { times.first(), times.at(times.size() / 2), times.last() };
 }
 
 void print(const char *what, int rounds, const Figures &f)
 {
     std::printf("%-34s rounds %4d   min %8.3f ms   median %8.3f ms   max %8.3f ms\n", what, rounds, f.minMs,
-                f.medianMs, f.maxMs);
+        f.medianMs, f.maxMs);
 }
 
 } // namespace
@@ -91,9 +90,10 @@ int main(int argc, char *argv[])
     auto container = std::make_unique<ChipsWidget>(largest);
     const int controls = container->chipPage()->editItems().size();
     const RegisterData data = container->collectRegData();
-    std::printf("chip %s (cid %d): %d items in the database, %d controls, %d registers, %d description lines\n",
-                qPrintable(largest.name), largest.cid, largestItems, controls, int(data.registers.size()),
-                int(data.description.count(QLatin1Char('\n'))));
+    std::printf(
+        "chip %s (cid %d): %d items in the database, %d controls, %d registers, %d description lines\n",
+        qPrintable(largest.name), largest.cid, largestItems, controls, int(data.registers.size()),
+        int(data.description.count(QLatin1Char('\n'))));
     container.reset();
 
     print("build ChipsWidget", rounds, measure(rounds, [&] { ChipsWidget c(largest); }));
@@ -105,9 +105,9 @@ int main(int argc, char *argv[])
     container->show();
     app.processEvents();
     print("build, show and paint ChipsWidget", rounds, measure(rounds, [&] {
-              ChipsWidget c(largest);
-              c.show();
-              c.repaint();
-          }));
+        ChipsWidget c(largest);
+        c.show();
+        c.repaint();
+    }));
     return 0;
 }

@@ -26,13 +26,13 @@ inline bool writeConfig(bool showItemId)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     const QString xml = QStringLiteral(
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<tavro version=\"V1.01\">\n"
-                            "    <menu><test name=\"show\">false</test><help name=\"dataUpdate\">false</help></menu>\n"
-                            "    <debug><mainTest name=\"mainTest\">false</mainTest>"
-                            "<widget name=\"show\">false</widget></debug>\n"
-                            "    <itemEdit><eid name=\"show\">%1</eid></itemEdit>\n"
-                            "</tavro>\n")
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<tavro version=\"V1.01\">\n"
+        "    <menu><test name=\"show\">false</test><help name=\"dataUpdate\">false</help></menu>\n"
+        "    <debug><mainTest name=\"mainTest\">false</mainTest>"
+        "<widget name=\"show\">false</widget></debug>\n"
+        "    <itemEdit><eid name=\"show\">%1</eid></itemEdit>\n"
+        "</tavro>\n")
                             .arg(showItemId ? QStringLiteral("true") : QStringLiteral("false"));
     return file.write(xml.toUtf8()) > 0;
 }
@@ -51,7 +51,7 @@ inline QString buildDatabase(const QString &rowsSql)
     QFile::remove(dbPath);
 
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), dbPath});
+    sqlite.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), dbPath });
     if (!sqlite.waitForStarted())
         return QStringLiteral("sqlite3 did not start");
     sqlite.write(schema.readAll());

@@ -179,7 +179,7 @@ void TestChipsWidget::placements()
     // The selector starts at 1: the replay at build time shows only TX.
     auto *tabs = container.findChild<QTabWidget *>();
     QVERIFY(!tabs->isHidden());
-    QCOMPARE(tabTexts(tabs), QStringList{QStringLiteral("TX")});
+    QCOMPARE(tabTexts(tabs), QStringList { QStringLiteral("TX") });
     QCOMPARE(tabs->widget(0)->styleSheet(), QStringLiteral("QGroupBox{border:none}"));
     QCOMPARE(tabs->styleSheet(), QStringLiteral("QTabBar::tab { height: 32px; }"));
 }
@@ -195,8 +195,8 @@ void TestChipsWidget::buttonMask_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QStringList>("shown");
-    const QStringList all{"Export", "Set", "Start", "Burn", "Download"};
-    QTest::newRow("0x03") << 7 << QStringList{"Export", "Set"};
+    const QStringList all { "Export", "Set", "Start", "Burn", "Download" };
+    QTest::newRow("0x03") << 7 << QStringList { "Export", "Set" };
     QTest::newRow("0x1F") << 9 << all;
     QTest::newRow("0") << 1 << QStringList();
 }
@@ -211,7 +211,7 @@ void TestChipsWidget::buttonMask()
 
     QStringList visible;
     int lastY = -1;
-    for (const QString &text : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
+    for (const QString &text : QStringList { "Export", "Set", "Start", "Burn", "Download" }) {
         QPushButton *b = button(&container, text);
         QVERIFY2(b, qPrintable(text));
         QCOMPARE(b->size(), QSize(120, 40));
@@ -232,15 +232,15 @@ void TestChipsWidget::tabsFollowSelector()
     EditItem *selector = container.chipPage()->editItem(0x200);
 
     selector->setValue(2);
-    QCOMPARE(tabTexts(tabs), QStringList{"RX"});
+    QCOMPARE(tabTexts(tabs), QStringList { "RX" });
     selector->setValue(3);
-    QCOMPARE(tabTexts(tabs), (QStringList{"TX", "RX", "BOTH"}));
+    QCOMPARE(tabTexts(tabs), (QStringList { "TX", "RX", "BOTH" }));
     // No tab link names index 0.
     selector->setValue(0);
     QCOMPARE(tabs->count(), 0);
     // The boxes of hidden pages are kept, not deleted.
     selector->setValue(1);
-    QCOMPARE(tabTexts(tabs), QStringList{"TX"});
+    QCOMPARE(tabTexts(tabs), QStringList { "TX" });
     QCOMPARE(tabs->widget(0), container.chipPage()->editItem(0x300)->parentWidget());
 }
 
@@ -259,12 +259,12 @@ void TestChipsWidget::activeAndReplace()
 
     // RX leaves, and no page of group 99 exists: RX is put back in place.
     emit page->tabIndexReplace(99, 4);
-    QCOMPARE(tabTexts(tabs), (QStringList{"TX", "RX", "BOTH"}));
+    QCOMPARE(tabTexts(tabs), (QStringList { "TX", "RX", "BOTH" }));
     QCOMPARE(tabs->currentIndex(), 1);
 
     page->editItem(0x200)->setValue(1);
     emit page->tabIndexReplace(4, 3);
-    QCOMPARE(tabTexts(tabs), QStringList{"RX"});
+    QCOMPARE(tabTexts(tabs), QStringList { "RX" });
     QCOMPARE(tabs->currentIndex(), 0);
     // Conversion follows the shown pages: RX items now take part, TX not.
     logLines.clear();
@@ -276,7 +276,7 @@ void TestChipsWidget::activeAndReplace()
     // A page that is already shown moves instead of appearing twice.
     page->editItem(0x200)->setValue(3);
     emit page->tabIndexReplace(5, 3);
-    QCOMPARE(tabTexts(tabs), (QStringList{"BOTH", "RX"}));
+    QCOMPARE(tabTexts(tabs), (QStringList { "BOTH", "RX" }));
     QCOMPARE(tabs->currentIndex(), 0);
 }
 
@@ -289,7 +289,8 @@ void TestChipsWidget::kq3570PanelFollowsSelector()
     auto panelText = [page] {
         QStringList texts;
         for (QLabel *label : page->findChildren<QLabel *>()) {
-            if (label->text().size() >= 10 && label->text().count(label->text().at(0)) == label->text().size())
+            if (label->text().size() >= 10
+                && label->text().count(label->text().at(0)) == label->text().size())
                 texts << label->text();
         }
         return texts;
@@ -330,15 +331,15 @@ void TestChipsWidget::collectRegData()
     // Enabled items of the boxes and of the shown TX page, ascending; the
     // disabled 0x101 and the hidden pages' items do not take part.
     RegisterData data;
-    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200", "0x0300"}));
+    QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200", "0x0300" }));
     QCOMPARE(data.description, descriptionLine("Chip", "KQ9000", QString()));
     QVERIFY(data.registers.isEmpty());
 
     // With every tab page hidden the boxes still convert.
     selector->setValue(0);
-    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200"}));
+    QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200" }));
     selector->setValue(3);
-    QCOMPARE(convertedEids(&data), (QStringList{"0x0100", "0x0200", "0x0300", "0x0400", "0x0500"}));
+    QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200", "0x0300", "0x0400", "0x0500" }));
 }
 
 void TestChipsWidget::writeFrame_data()
@@ -412,7 +413,7 @@ void TestChipsWidget::setWithoutRegistersSendsNothing()
     set->click();
     QCOMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen.first(),
-             QStringLiteral("Tips|The settings of KQ9000 cannot be written to the board yet."));
+        QStringLiteral("Tips|The settings of KQ9000 cannot be written to the board yet."));
     QCOMPARE(board.requestLines(300).size(), requestsBefore);
     QVERIFY(container.isEnabled());
 }
@@ -441,7 +442,7 @@ void TestChipsWidget::setWritesEveryRegister()
     const QStringList requests = board.requestLines().mid(requestsBefore);
     QCOMPARE(requests.size(), 1);
     QVERIFY2(requests.first().contains(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(data.registers.size())),
-             qPrintable(requests.first()));
+        qPrintable(requests.first()));
     const QMap<int, int> written = board.writtenRegisters();
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
         QCOMPARE(written.value(it.key(), -1), it.value() & 0xFF);
@@ -454,8 +455,8 @@ void TestChipsWidget::setWritesEveryRegister()
 void TestChipsWidget::setFailures_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("non-zero status") << QStringList{"--fail-register", "3"};
-    QTest::newRow("no answer") << QStringList{"--no-answer"};
+    QTest::newRow("non-zero status") << QStringList { "--fail-register", "3" };
+    QTest::newRow("no answer") << QStringList { "--no-answer" };
 }
 
 void TestChipsWidget::setFailures()

@@ -167,12 +167,18 @@ void TestChipWidget::labels_data()
     QTest::addColumn<QString>("max");
     QTest::addColumn<bool>("showId");
     QTest::addColumn<QString>("label");
-    QTest::newRow("both bounds") << "1" << "10" << false << "Power(1~10)";
-    QTest::newRow("min only") << "1" << "" << false << "Power(>1)";
-    QTest::newRow("max only") << "" << "10" << false << "Power(<10)";
-    QTest::newRow("no bounds") << "" << "" << false << "Power";
-    QTest::newRow("id") << "" << "" << true << "Power(0x2201)";
-    QTest::newRow("bounds and id") << "-5" << "20" << true << "Power(-5~20)(0x2201)";
+    QTest::newRow("both bounds") << "1"
+                                 << "10" << false << "Power(1~10)";
+    QTest::newRow("min only") << "1"
+                              << "" << false << "Power(>1)";
+    QTest::newRow("max only") << ""
+                              << "10" << false << "Power(<10)";
+    QTest::newRow("no bounds") << ""
+                               << "" << false << "Power";
+    QTest::newRow("id") << ""
+                        << "" << true << "Power(0x2201)";
+    QTest::newRow("bounds and id") << "-5"
+                                   << "20" << true << "Power(-5~20)(0x2201)";
 }
 
 void TestChipWidget::labels()
@@ -207,7 +213,8 @@ void TestChipWidget::itemKinds()
 
     EditItem *validated = page->editItem(0x102);
     QVERIFY(!validated->isListMode());
-    auto *validator = qobject_cast<const QRegExpValidator *>(validated->findChild<QLineEdit *>()->validator());
+    auto *validator
+        = qobject_cast<const QRegExpValidator *>(validated->findChild<QLineEdit *>()->validator());
     QVERIFY(validator);
     QCOMPARE(validator->regExp().pattern(), QStringLiteral("[0-9A-Fa-f]{1,4}")); // first row only
     QCOMPARE(validator->parent(), page.get());
@@ -329,17 +336,17 @@ void TestChipWidget::tabLinks()
 
     page->initTabLinks();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.last(), (QList<QVariant>{0x200, 1}));
+    QCOMPARE(spy.last(), (QList<QVariant> { 0x200, 1 }));
 
     // Every change of a selector with index >= 0 is announced, even to an
     // index no row names; other list items are not selectors.
     EditItem *selector = page->editItem(0x200);
     selector->setValue(0);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.last(), (QList<QVariant>{0x200, 0}));
+    QCOMPARE(spy.last(), (QList<QVariant> { 0x200, 0 }));
     selector->setValue(3);
     QCOMPARE(spy.count(), 3);
-    QCOMPARE(spy.last(), (QList<QVariant>{0x200, 3}));
+    QCOMPARE(spy.last(), (QList<QVariant> { 0x200, 3 }));
     selector->setValue(-1);
     QCOMPARE(spy.count(), 3);
     page->editItem(0x101)->setValue(0);
@@ -351,7 +358,7 @@ void TestChipWidget::tabLinks()
     spy.clear();
     page->initTabLinks();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.last(), (QList<QVariant>{0x200, 2}));
+    QCOMPARE(spy.last(), (QList<QVariant> { 0x200, 2 }));
 }
 
 void TestChipWidget::registerOperations()
@@ -376,12 +383,12 @@ void TestChipWidget::conversionSequence()
     page->editItem(0x2201)->setName(QStringLiteral("shown label")); // descriptions use the stored name
 
     // Groups 1 and 2 and the tab page of group 3; 0x104 is disabled.
-    const RegisterData data = page->convertItems({1, 2, 3});
+    const RegisterData data = page->convertItems({ 1, 2, 3 });
     QCOMPARE(page->visited,
-             (QList<int>{0x100, 0x101, 0x102, 0x103, 0x105, 0x106, 0x107, 0x108, 0x109, 0x200, 0x300, 0x2201,
-                         0x2202}));
-    QCOMPARE(data.registers.value(0x100), 0xFF);      // the defaults came first
-    QCOMPARE(data.registers.value(1), 0x11 + 13);     // each rule saw the one before
+        (QList<int> {
+            0x100, 0x101, 0x102, 0x103, 0x105, 0x106, 0x107, 0x108, 0x109, 0x200, 0x300, 0x2201, 0x2202 }));
+    QCOMPARE(data.registers.value(0x100), 0xFF); // the defaults came first
+    QCOMPARE(data.registers.value(1), 0x11 + 13); // each rule saw the one before
     QVERIFY(!data.registers.contains(0x104));
     QVERIFY(!data.registers.contains(0x400));
 
@@ -392,18 +399,19 @@ void TestChipWidget::conversionSequence()
     QCOMPARE(lines.at(2) + '\n', longLine("Mode", "OOK"));
     QCOMPARE(lines.at(12) + '\n', descriptionLine("Length", "8", "B"));
     // A 70-character name is split by the "= " after its 56th character.
-    QCOMPARE(lines.last(), " * " + QString(56, QLatin1Char('n')) + "= " + QString(14, QLatin1Char('x')) + "on");
+    QCOMPARE(
+        lines.last(), " * " + QString(56, QLatin1Char('n')) + "= " + QString(14, QLatin1Char('x')) + "on");
 
     // Converting again gives the same result: the data is cleared first.
     page->visited.clear();
-    const RegisterData again = page->convertItems({1, 2, 3});
+    const RegisterData again = page->convertItems({ 1, 2, 3 });
     QCOMPARE(again.description, data.description);
     QCOMPARE(again.registers, data.registers);
 
     // An item switched off by a link, and a group left out, leave no trace.
     page->editItem(0x101)->setValue(2); // disables 0x106 through the cascade
     page->visited.clear();
-    page->convertItems({1});
+    page->convertItems({ 1 });
     QVERIFY(!page->visited.contains(0x106));
     QVERIFY(!page->visited.contains(0x2201));
     QVERIFY(page->visited.contains(0x105));
@@ -411,7 +419,7 @@ void TestChipWidget::conversionSequence()
     // A disabled container does not disable the items it holds.
     page->setEnabled(false);
     page->visited.clear();
-    page->convertItems({1});
+    page->convertItems({ 1 });
     QVERIFY(page->visited.contains(0x100));
 }
 
@@ -419,21 +427,21 @@ void TestChipWidget::baseConversionLogs()
 {
     auto page = buildPage(new ChipWidget(chip(7, "KQ9000")));
     logLines.clear();
-    const RegisterData data = page->convertItems({2});
+    const RegisterData data = page->convertItems({ 2 });
     QCoreApplication::processEvents();
     QCOMPARE(data.description, longLine("Chip", "KQ9000"));
     QVERIFY(data.registers.isEmpty());
     QCOMPARE(logLines.size(), 3);
     QCOMPARE(logLines.first(),
-             QStringLiteral("[KQ9000::editItem2RegData] : Software not implemented, unable to export "
-                            "configuration [Eid:0x0200][Name:Packet]  \n"));
+        QStringLiteral("[KQ9000::editItem2RegData] : Software not implemented, unable to export "
+                       "configuration [Eid:0x0200][Name:Packet]  \n"));
 
     logLines.clear();
     page->regData2editItem(RegisterData(), page->editItem(0x2201));
     QCoreApplication::processEvents();
     QCOMPARE(logLines,
-             QStringList(QStringLiteral("[KQ9000::regData2editItem] : [Eid:0x2201] Software not implemented, "
-                                        "configuration cannot be updated to control\n")));
+        QStringList(QStringLiteral("[KQ9000::regData2editItem] : [Eid:0x2201] Software not implemented, "
+                                   "configuration cannot be updated to control\n")));
 }
 
 void TestChipWidget::kq3570Panels_data()

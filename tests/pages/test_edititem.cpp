@@ -29,8 +29,8 @@ private slots:
 };
 
 namespace {
-const QStringList kOptions{QStringLiteral("1"), QStringLiteral("low"), QStringLiteral("high"),
-                           QStringLiteral("off"), QStringLiteral("7")};
+const QStringList kOptions { QStringLiteral("1"), QStringLiteral("low"), QStringLiteral("high"),
+    QStringLiteral("off"), QStringLiteral("7") };
 }
 
 void TestEditItem::newItemIsEmptyTextField()

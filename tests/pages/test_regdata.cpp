@@ -63,11 +63,12 @@ void TestRegData::descriptionLine_data()
     const QString name70 = QString(56, QLatin1Char('b')) + QString(14, QLatin1Char('c'));
     QTest::newRow("chip line") << "Chip"
                                << QStringLiteral(" * Chip") + QString(52, QLatin1Char(' ')) + "= KQ3530A\n";
-    QTest::newRow("empty label") << "" << QStringLiteral(" * ") + QString(56, QLatin1Char(' ')) + "= KQ3530A\n";
+    QTest::newRow("empty label") << ""
+                                 << QStringLiteral(" * ") + QString(56, QLatin1Char(' ')) + "= KQ3530A\n";
     QTest::newRow("56 characters") << name56 << " * " + name56 + "= KQ3530A\n";
     QTest::newRow("70 characters") << name70
-                                   << " * " + QString(56, QLatin1Char('b')) + "= " + QString(14, QLatin1Char('c'))
-                                          + "KQ3530A\n";
+                                   << " * " + QString(56, QLatin1Char('b')) + "= "
+            + QString(14, QLatin1Char('c')) + "KQ3530A\n";
 }
 
 void TestRegData::descriptionLine()
