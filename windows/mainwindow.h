@@ -1,11 +1,50 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
-// Main window for one chip (placeholder until the window is built).
+class ChipsWidget;
+class QAction;
+class QMenu;
+class RegisterDialog;
+
+// The working window for one chip: the chip's configuration tabs with the log
+// console below, and the menus for switching chips, export, the serial port,
+// the register table, the chip's documents and the online services. Fifty
+// milliseconds after it is built it starts the server probe, whose result
+// enables the online entries.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The chip is looked up by its part number; an unknown one gives an
+    // empty chip.
     explicit MainWindow(const QString &chipName, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void selectChipsActionSlot();
+    void exportActionSlot();
+    void serialMenuDeviceSlot();
+    void regActionTestSlot();
+    void aboutActionHelpSlot();
+    void userDocActionHelpSlot();
+    void dataUpdateActionHelpSlot();
+    void checkUpdateVersionSlot();
+    void networkStatusChangeSlot(bool flag);
+
+private:
+    void createMenus();
+    void connectPortAction(const QString &name);
+
+    QAction *dataUpdateAction = nullptr;
+    QAction *checkUpdateAction = nullptr;
+    QMenu *serialMenu = nullptr;
+    ChipsWidget *chipsWidget = nullptr;
+    QPointer<RegisterDialog> registerDialog;
+    bool switchingChip = false;
+    bool registerDialogOpen = false;
 };

@@ -1,0 +1,196 @@
+#include "listwidget.h"
+#include "mainwindow.h"
+#include "nofocusdelegate.h"
+#include "windowstesthelpers.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+QStringList column0(QTableView *table)
+{
+    QStringList names;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        names << table->model()->index(row, 0).data().toString();
+    return names;
+}
+
+QPushButton *button(QWidget *w, const QString &text)
+{
+    const auto buttons = w->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QList<MainWindow *> mainWindows()
+{
+    QList<MainWindow *> found;
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        if (auto *m = qobject_cast<MainWindow *>(w))
+            found << m;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestListWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Catalogue order is deliberately not sorted by name or kind; the
+        // chip of type 4 belongs to no filter but "All".
+        const QString error = testhelp::writeFixtureDb({
+            QStringLiteral("INSERT INTO chipsTable VALUES"
+                           "(21,3,'R1','Rx chip','315','OOK','1k','SOP8',1,'',''),"
+                           "(10,1,'KQ3530A','TRx chip','433','FSK','2k','QFN20',3,'',''),"
+                           "(20,2,'T1','Tx chip','868','FSK','3k','SOP8',1,'',''),"
+                           "(30,4,'X1','odd chip','915','LoRa','4k','QFN',1,'',''),"
+                           "(22,3,'R2','Rx chip 2','433','OOK','5k','SOP8',1,'','')"),
+        });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        qDeleteAll(mainWindows());
+    }
+
+    void layoutAndColumns()
+    {
+        ListWidget list;
+        auto *table = list.findChild<QTableView *>();
+        QVERIFY(table);
+        QCOMPARE(list.sizeHint(), QSize(768, 448));
+        QCOMPARE(table->model()->columnCount(), 6);
+        QStringList headers;
+        for (int c = 0; c < 6; ++c)
+            headers << table->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, QStringList({" Part Number", " Function", " Band", " Modulation", " Data Rate",
+                                       " Package"}));
+        QCOMPARE(table->model()->index(2, 4).data().toString(), QStringLiteral("3k"));
+        QVERIFY(table->verticalHeader()->isHidden());
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!(list.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(list.windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    void filterButtons_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Rx") << "Rx" << QStringList{"R1", "R2"};
+        QTest::newRow("Tx") << "Tx" << QStringList{"T1"};
+        QTest::newRow("TRx") << "TRx" << QStringList{"KQ3530A"};
+        QTest::newRow("All") << "All" << QStringList{"R1", "KQ3530A", "T1", "X1", "R2"};
+    }
+
+    void filterButtons()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, names);
+        ListWidget list;
+        list.show();
+        auto *table = list.findChild<QTableView *>();
+        // Narrow first so "All" has to bring every row back.
+        QTest::mouseClick(button(&list, QStringLiteral("Tx")), Qt::LeftButton);
+        QTest::mouseClick(button(&list, filter), Qt::LeftButton);
+        QCOMPARE(column0(table), names);
+    }
+
+    void nextWithoutSelectionWarns()
+    {
+        ListWidget list;
+        list.show();
+        testhelp::SeenBox seen;
+        testhelp::answerNextBox(&seen);
+        QTest::mouseClick(button(&list, QStringLiteral("Next")), Qt::LeftButton);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Tips"));
+        QCOMPARE(seen.text, QStringLiteral("Please select a chip"));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QVERIFY(list.isVisible());
+        QVERIFY(mainWindows().isEmpty());
+    }
+
+    void nextOpensSelectedChip()
+    {
+        ListWidget list;
+        list.show();
+        auto *table = list.findChild<QTableView *>();
+        QTest::mouseClick(button(&list, QStringLiteral("Rx")), Qt::LeftButton);
+        table->selectRow(1);
+        QTest::mouseClick(button(&list, QStringLiteral("Next")), Qt::LeftButton);
+        QTRY_VERIFY(!list.isVisible());
+        QCOMPARE(mainWindows().size(), 1);
+        QVERIFY(mainWindows().first()->isVisible());
+        QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (R2)"));
+    }
+
+    void doubleClickOnAnotherColumn()
+    {
+        ListWidget list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *table = list.findChild<QTableView *>();
+        const QRect band = table->visualRect(table->model()->index(1, 2));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, band.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, band.center());
+        QTRY_VERIFY(!list.isVisible());
+        QCOMPARE(mainWindows().size(), 1);
+        QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (KQ3530A)"));
+    }
+
+    void cancelCloses()
+    {
+        ListWidget list;
+        list.show();
+        QTest::mouseClick(button(&list, QStringLiteral("Cancel")), Qt::LeftButton);
+        QVERIFY(!list.isVisible());
+        QVERIFY(mainWindows().isEmpty());
+    }
+
+    void delegateDrawsNoFocusFrame()
+    {
+        QStandardItemModel model(1, 1);
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("KQ3530A")));
+        QTableView view;
+        view.setModel(&model);
+        NoFocusDelegate delegate;
+        QStyledItemDelegate plainDelegate;
+
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = QRect(0, 0, 120, 24);
+        option.state |= QStyle::State_Selected | QStyle::State_Enabled;
+        auto render = [&](bool focus, QStyledItemDelegate &d) {
+            QImage image(120, 24, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QStyleOptionViewItem o(option);
+            if (focus)
+                o.state |= QStyle::State_HasFocus;
+            QPainter painter(&image);
+            d.paint(&painter, o, model.index(0, 0));
+            return image;
+        };
+        // The style does draw a focus frame, so the comparison below means something.
+        QVERIFY(render(true, plainDelegate) != render(false, plainDelegate));
+        QCOMPARE(render(true, delegate), render(false, delegate));
+    }
+};
+
+QTEST_MAIN(TestListWidget)
+#include "test_listwidget.moc"
