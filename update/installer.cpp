@@ -133,7 +133,7 @@ bool installStaged(const InstallPaths &paths, const QStringList &targets, const 
             failed = QStringLiteral("cannot move the new %1 into place").arg(file.target);
     }
     if (!failed.isEmpty()) {
-        logText(QStringLiteral("[error] installStaged() step %1: %2; rolling back\n").arg(gate.current()).arg(failed));
+        logText(QStringLiteral("[error] installStaged() step %1: %2; rolling back\n").arg(qMax(0, gate.current() - 1)).arg(failed));
         if (rollBackInstall(paths))
             logText(QStringLiteral("installStaged() the previous version is back in place\n"));
         return false;

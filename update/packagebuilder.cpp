@@ -99,13 +99,13 @@ bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &err
         error = QStringLiteral("\"%1\" cannot be the package's folder").arg(top);
         return false;
     }
-    const QDir root(spec.fromDir);
-    if (!root.exists()) {
+    const QDir root(QFileInfo(spec.fromDir).absoluteFilePath());
+    if (!QFileInfo(spec.fromDir).isDir()) {
         error = QStringLiteral("%1 is not a folder").arg(spec.fromDir);
         return false;
     }
     // Hidden entries are not listed, so the iterator never descends into them.
-    QDirIterator it(spec.fromDir, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -159,7 +159,8 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
     }
 
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(outZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    // libzip resolves relative names late; give it absolute ones.
+    zip_t *za = zip_open(QFile::encodeName(QFileInfo(outZip).absoluteFilePath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         error = QStringLiteral("cannot create %1").arg(outZip);
         return false;
@@ -181,7 +182,7 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
                   zip_source_buffer(za, buffers.front().constData(), zip_uint64_t(buffers.front().size()), 0), false)
         && add(QString::fromLatin1(kSignatureName),
                zip_source_buffer(za, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0), false);
-    const QDir root(spec.fromDir);
+    const QDir root(QFileInfo(spec.fromDir).absoluteFilePath());
     for (int i = 0; ok && i < manifest.files.size(); ++i) {
         const ManifestFile &file = manifest.files.at(i);
         const QString source = root.filePath(installTarget(file.path));
