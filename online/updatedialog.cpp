@@ -6,6 +6,7 @@
 #include "log.h"
 #include "packagecheck.h"
 #include "servermessage.h"
+#include "updater.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -171,10 +172,11 @@ void UpdateDialog::updateBtnSlot()
         return;
     }
 
-    // The updater refuses a package that fails this check; finding out here
+    // The updater refuses a package that fails this check (the same code, the
+    // same keys, the same installed version); finding out here
     // keeps the program running instead of quitting for nothing.
     const PackageCheck check = verifyPackage(
-        package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
+        package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedVersion(appFolder()));
     if (!check.ok) {
         logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
                     .arg(package, check.reason));
