@@ -8,12 +8,15 @@
 #include "serialmanager.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,19 +85,35 @@ QPushButton *button(const QWidget *container, const QString &text)
     return nullptr;
 }
 
-// Answers every message box that opens while it lives and remembers them.
+// Answers every message box that opens while it lives and remembers them:
+// the button of the reject role when there is one (so nothing is opened),
+// else the only one. A save dialog gets savePath.
 class BoxAnswerer
 {
 public:
-    BoxAnswerer()
+    explicit BoxAnswerer(const QString &savePath = QString())
     {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QObject::connect(&timer, &QTimer::timeout, [this, savePath] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                seen << QStringLiteral("save|") + dialog->windowTitle();
+                // The name field decides; selectFile() only changes it once
+                // the dialog has loaded the folder.
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(savePath);
+                static_cast<QDialog *>(dialog)->accept(); // runs the file dialog's own accept
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box)
                 return;
             seen << box->windowTitle() + QLatin1Char('|') + box->text();
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton *answer = box->buttons().value(0);
+            for (QAbstractButton *b : box->buttons()) {
+                if (box->buttonRole(b) == QMessageBox::RejectRole)
+                    answer = b;
+            }
+            answer->click();
         });
         timer.start();
     }
@@ -121,6 +140,7 @@ private slots:
     void activeAndReplace();
     void kq3570PanelFollowsSelector();
     void collectRegData();
+    void exportWritesHeader();
     void writeFrame_data();
     void writeFrame();
     void setEnabledFollowsBoard();
@@ -340,6 +360,23 @@ void TestChipsWidget::collectRegData()
     QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200" }));
     selector->setValue(3);
     QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200", "0x0300", "0x0400", "0x0500" }));
+}
+
+void TestChipsWidget::exportWritesHeader()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.h"));
+    ChipsWidget container(findChip(7));
+    BoxAnswerer boxes(path);
+    button(&container, QStringLiteral("Export"))->click();
+    QCOMPARE(boxes.seen,
+        (QStringList { "save|please save data config file", "Exit|Do you want to open settings.h" }));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromLocal8Bit(file.readAll());
+    QVERIFY(header.contains(descriptionLine("Chip", "KQ9000", QString())));
+    QVERIFY(header.contains(QLatin1String("rf_config[][2]")));
 }
 
 void TestChipsWidget::writeFrame_data()
