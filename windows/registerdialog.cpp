@@ -77,7 +77,9 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
 QWidget *RegisterDialog::createSidePanel()
 {
     regLabel = new QLabel(QStringLiteral("Reg00 = "));
+    regLabel->setObjectName(QStringLiteral("regLabel"));
     hexEdit = new QLineEdit;
+    hexEdit->setObjectName(QStringLiteral("hexEdit"));
     hexEdit->setFixedWidth(50);
     hexEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9a-fA-F]{2}|^(0[xX][0-9a-fA-F]{2})")), hexEdit));
@@ -95,6 +97,7 @@ QWidget *RegisterDialog::createSidePanel()
         const int column = 8 - bit;
         bitGrid->addWidget(new QLabel(QString::number(bit)), 0, column, Qt::AlignHCenter);
         auto *box = new QCheckBox;
+        box->setObjectName(QStringLiteral("bit%1").arg(bit));
         bitBoxes.insert(bit, box);
         bitGrid->addWidget(box, 1, column, Qt::AlignHCenter);
         connect(box, &QCheckBox::clicked, this, &RegisterDialog::regCheckClickSlot);

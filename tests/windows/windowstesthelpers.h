@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,12 +29,12 @@ inline QString fixtureDbPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/tavro.db");
 }
 
-// Writes <appdir>/data/tavro.db from data/schema.sql and the given statements.
-// Returns an error text, empty on success.
-inline QString writeFixtureDb(const QStringList &statements)
+// Writes a database (by default <appdir>/data/tavro.db) from data/schema.sql
+// and the given statements. Returns an error text, empty on success.
+inline QString writeFixtureDb(const QStringList &statements, const QString &path = fixtureDbPath())
 {
-    QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("data"));
-    QFile::remove(fixtureDbPath());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
     QFile schema(qEnvironmentVariable("TAVRO_SOURCE_DIR") + QStringLiteral("/data/schema.sql"));
     if (!schema.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read ") + schema.fileName();
@@ -48,7 +49,7 @@ inline QString writeFixtureDb(const QStringList &statements)
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(fixtureDbPath());
+        db.setDatabaseName(path);
         if (!db.open())
             return db.lastError().text();
         QSqlQuery q(db);
