@@ -146,10 +146,10 @@ void TestModelPages::ookImageAndTabs()
     QCOMPARE(data.registers.value(3) & 0x02, 0x02);
     QCOMPARE(data.registers.value(4), 0xA6);
     QCOMPARE(data.registers.value(5), 0xC9);
-    QCOMPARE(data.registers.value(41), 0xF1);
+    QCOMPARE(data.registers.value(41), 0x65); // image A 64, bit 3 clear, bandwidth 1
     QCOMPARE(data.registers.value(28), 0x54);
     QCOMPARE(data.registers.value(16), 0xC8);
-    QVERIFY(data.description.contains(" * IF bandwidth(0x2101)") || data.description.contains(" * IF bandwidth"));
+    QVERIFY(data.description.contains(QString(" * IF bandwidth").leftJustified(59, ' ') + "= 150 kHz\n"));
     QVERIFY(data.description.contains(QString(" * WOR").leftJustified(59, ' ') + "= On\n"));
     QVERIFY2(logLines.isEmpty(), qPrintable(logLines.join(QString())));
 }
