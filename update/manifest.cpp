@@ -64,6 +64,12 @@ bool parseFileLine(const QByteArray &line, ManifestFile &file, QString &why)
         why = QStringLiteral("file outside a top-level folder");
         return false;
     }
+    // The download folder belongs to the updater while it runs.
+    if (installTarget(file.path).section(QLatin1Char('/'), 0, 0).compare(QLatin1String("tempFile"), Qt::CaseInsensitive)
+        == 0) {
+        why = QStringLiteral("file inside the download folder");
+        return false;
+    }
     return true;
 }
 

@@ -49,7 +49,8 @@ struct Manifest
 };
 
 // Parses and checks a manifest: the format, every path by the package name
-// rules, no hidden path, no top-level file, no two paths (or two install
+// rules, no hidden path, no top-level file, nothing for the download folder
+// "tempFile", no two paths (or two install
 // targets) that are equal when case is ignored, no file that is also another
 // file's folder. On failure returns false and says why in error.
 [[nodiscard]] bool parseManifest(const QByteArray &bytes, Manifest &manifest, QString &error);

@@ -174,6 +174,7 @@ void UpdaterLogicTest::refusesBadManifest_data()
     QTest::newRow("differ in case") << line("pkg/a") + line("pkg/A") << head;
     QTest::newRow("same target from two folders") << line("one/a") + line("two/a") << head;
     QTest::newRow("file is a folder") << line("pkg/a") + line("pkg/a/b") << head;
+    QTest::newRow("into the download folder") << line("pkg/TempFile/next.zip") << head;
 }
 
 void UpdaterLogicTest::refusesBadManifest()
