@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 bool pathExists(const QString &path)
@@ -35,9 +36,12 @@ bool moveEntry(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool syncToDisk(QFileDevice &file)
+bool syncFileSystem(const QString &path)
 {
-    if (!file.flush())
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return ::fsync(file.handle()) == 0;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QFileDevice;
 
 // File operations of the updater. None of them follows a symbolic link: a
 // link is removed or moved as the link itself.
@@ -20,5 +19,6 @@ class QFileDevice;
 // path.
 [[nodiscard]] bool pathExists(const QString &path);
 
-// Writes the file's buffered data and makes the system put it on disk.
-[[nodiscard]] bool syncToDisk(QFileDevice &file);
+// Makes the system put everything written to the file system that holds
+// path on disk; one call after many files is much cheaper than one per file.
+[[nodiscard]] bool syncFileSystem(const QString &path);

@@ -39,12 +39,16 @@ bool makePlan(const InstallPaths &paths, QStringList targets, InstallJournal &pl
         return c != 0 ? c < 0 : a < b;
     });
     QSet<QString> plannedFolders;
+    QSet<QString> plannedFiles;
     for (const QString &target : qAsConst(targets)) {
-        const QString problem = entryNameProblem(target.toUtf8());
+        QString problem = entryNameProblem(target.toUtf8());
+        if (problem.isEmpty() && plannedFiles.contains(caseFoldKey(target)))
+            problem = QStringLiteral("named twice");
         if (!problem.isEmpty()) {
             logText(QStringLiteral("[error] installStaged() refuses target \"%1\": %2\n").arg(target, problem));
             return false;
         }
+        plannedFiles.insert(caseFoldKey(target));
         const QStringList parts = target.split(QLatin1Char('/'));
         QString prefix;
         for (int i = 0; i + 1 < parts.size(); ++i) {

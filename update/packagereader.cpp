@@ -245,7 +245,7 @@ bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const 
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (listed.executable)
             permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        if (!out.setPermissions(permissions) || !syncToDisk(out)) {
+        if (!out.setPermissions(permissions) || !out.flush()) {
             error = QStringLiteral("cannot finish %1: %2").arg(targetPath, out.errorString());
             return false;
         }
@@ -344,6 +344,11 @@ PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, co
                 (void)removePath(stagingDir);
             return refuse(error, manifest.version);
         }
+    }
+    // The staged files must be on disk before the journal makes them count.
+    if (!stagingDir.isEmpty() && !syncFileSystem(stagingDir)) {
+        (void)removePath(stagingDir);
+        return refuse(QStringLiteral("cannot flush the staged files to disk"), manifest.version);
     }
     if (manifestOut)
         *manifestOut = manifest;
