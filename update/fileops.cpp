@@ -24,8 +24,8 @@ bool removePath(const QString &path)
     if (info.isSymLink() || !info.isDir())
         return QFile::remove(path);
     QDir dir(path);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries)
         (void)removePath(dir.filePath(entry));
     return QDir().rmdir(path);

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 // File operations of the updater. None of them follows a symbolic link: a
 // link is removed or moved as the link itself.
 

@@ -23,7 +23,10 @@ QString join(const QString &folder, const QString &relative)
 class StepGate
 {
 public:
-    explicit StepGate(const InstallStepCheck &check) : check(check) {}
+    explicit StepGate(const InstallStepCheck &check)
+        : check(check)
+    {
+    }
     bool pass() { return !check || check(step++); }
     int current() const { return step; }
 
@@ -45,7 +48,8 @@ bool makePlan(const InstallPaths &paths, QStringList targets, InstallJournal &pl
         if (problem.isEmpty() && plannedFiles.contains(caseFoldKey(target)))
             problem = QStringLiteral("named twice");
         if (!problem.isEmpty()) {
-            logText(QStringLiteral("[error] installStaged() refuses target \"%1\": %2\n").arg(target, problem));
+            logText(
+                QStringLiteral("[error] installStaged() refuses target \"%1\": %2\n").arg(target, problem));
             return false;
         }
         plannedFiles.insert(caseFoldKey(target));
@@ -56,7 +60,8 @@ bool makePlan(const InstallPaths &paths, QStringList targets, InstallJournal &pl
             const QString folder = join(paths.appDir, prefix);
             if (pathExists(folder)) {
                 if (!QFileInfo(folder).isDir()) {
-                    logText(QStringLiteral("[error] installStaged() a file is in the way of folder %1\n").arg(prefix));
+                    logText(QStringLiteral("[error] installStaged() a file is in the way of folder %1\n")
+                                .arg(prefix));
                     return false;
                 }
             } else if (!plannedFolders.contains(prefix)) {
@@ -67,14 +72,15 @@ bool makePlan(const InstallPaths &paths, QStringList targets, InstallJournal &pl
         const QString destination = join(paths.appDir, target);
         const QFileInfo info(destination);
         if (info.isDir() && !info.isSymLink()) {
-            logText(QStringLiteral("[error] installStaged() a folder is in the way of file %1\n").arg(target));
+            logText(
+                QStringLiteral("[error] installStaged() a folder is in the way of file %1\n").arg(target));
             return false;
         }
         if (!QFileInfo(join(paths.stagingDir, target)).isFile()) {
             logText(QStringLiteral("[error] installStaged() %1 is not staged\n").arg(target));
             return false;
         }
-        plan.files.append({target, pathExists(destination)});
+        plan.files.append({ target, pathExists(destination) });
     }
     return true;
 }
@@ -137,7 +143,9 @@ bool installStaged(const InstallPaths &paths, const QStringList &targets, const 
             failed = QStringLiteral("cannot move the new %1 into place").arg(file.target);
     }
     if (!failed.isEmpty()) {
-        logText(QStringLiteral("[error] installStaged() step %1: %2; rolling back\n").arg(qMax(0, gate.current() - 1)).arg(failed));
+        logText(QStringLiteral("[error] installStaged() step %1: %2; rolling back\n")
+                    .arg(qMax(0, gate.current() - 1))
+                    .arg(failed));
         if (rollBackInstall(paths))
             logText(QStringLiteral("installStaged() the previous version is back in place\n"));
         return false;

@@ -13,9 +13,9 @@
 // the next start.
 struct InstallPaths
 {
-    QString appDir;      // the application folder
-    QString stagingDir;  // the verified files, laid out like appDir
-    QString backupDir;   // replaced files, until the install is complete
+    QString appDir; // the application folder
+    QString stagingDir; // the verified files, laid out like appDir
+    QString backupDir; // replaced files, until the install is complete
     QString journalPath; // present exactly while an install is under way
 
     // The updater's places inside the download folder "tempFile" of appDir.
@@ -33,8 +33,8 @@ using InstallStepCheck = std::function<bool(int step)>;
 // folder should go, fails the install before anything changes. On failure the
 // folder is rolled back and false is returned; on success the backup and the
 // staging folder are removed.
-[[nodiscard]] bool installStaged(const InstallPaths &paths, const QStringList &targets,
-                                 const InstallStepCheck &check = {});
+[[nodiscard]] bool installStaged(
+    const InstallPaths &paths, const QStringList &targets, const InstallStepCheck &check = {});
 
 // Undoes the install the journal describes. Safe to run again after it was
 // itself interrupted. Returns false (and keeps the journal for another try)

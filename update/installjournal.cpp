@@ -48,7 +48,7 @@ bool parseJournal(const QByteArray &bytes, InstallJournal &journal, QString &err
         if (kind == "folder") {
             journal.createdFolders.append(target);
         } else if (kind == "replace" || kind == "add") {
-            journal.files.append({target, kind == "replace"});
+            journal.files.append({ target, kind == "replace" });
         } else {
             error = QStringLiteral("journal line %1: unknown entry").arg(i + 1);
             return false;

@@ -24,7 +24,7 @@ struct InstallJournal
         bool replaces = false; // an older file was there and went to the backup
     };
     QVector<QString> createdFolders; // parents before children
-    QVector<File> files;             // in install order
+    QVector<File> files; // in install order
 };
 
 [[nodiscard]] QByteArray formatJournal(const InstallJournal &journal);

@@ -65,7 +65,9 @@ bool parseFileLine(const QByteArray &line, ManifestFile &file, QString &why)
         return false;
     }
     // The download folder belongs to the updater while it runs.
-    if (installTarget(file.path).section(QLatin1Char('/'), 0, 0).compare(QLatin1String("tempFile"), Qt::CaseInsensitive)
+    if (installTarget(file.path)
+            .section(QLatin1Char('/'), 0, 0)
+            .compare(QLatin1String("tempFile"), Qt::CaseInsensitive)
         == 0) {
         why = QStringLiteral("file inside the download folder");
         return false;
@@ -104,7 +106,7 @@ bool parseManifest(const QByteArray &bytes, Manifest &manifest, QString &error)
     if (lines.size() - 3 > kMaxManifestFiles)
         return fail(error, 0, QStringLiteral("too many files"));
 
-    QHash<QString, int> paths;   // case-folded path -> line
+    QHash<QString, int> paths; // case-folded path -> line
     QHash<QString, int> targets; // case-folded install target -> line
     for (int i = 3; i < lines.size(); ++i) {
         ManifestFile file;
@@ -129,14 +131,14 @@ bool parseManifest(const QByteArray &bytes, Manifest &manifest, QString &error)
              slash = target.indexOf(QLatin1Char('/'), slash + 1)) {
             if (targets.contains(target.left(slash)))
                 return fail(error, targets.value(target.left(slash)),
-                            QStringLiteral("a file is also a folder of another file"));
+                    QStringLiteral("a file is also a folder of another file"));
         }
         const QString path = caseFoldKey(file.path);
         for (int slash = path.indexOf(QLatin1Char('/')); slash > 0;
              slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
             if (paths.contains(path.left(slash)))
                 return fail(error, paths.value(path.left(slash)),
-                            QStringLiteral("a file is also a folder of another file"));
+                    QStringLiteral("a file is also a folder of another file"));
         }
     }
     error.clear();

@@ -35,7 +35,7 @@ inline constexpr qint64 kMaxPackageFileBytes = qint64(1) << 40;
 
 struct ManifestFile
 {
-    QString path;      // inside the archive, top-level folder first
+    QString path; // inside the archive, top-level folder first
     qint64 size = 0;
     QByteArray sha256; // 32 raw bytes
     bool executable = false;

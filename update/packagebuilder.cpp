@@ -65,7 +65,7 @@ QByteArray publicKeyFromSeed(const QByteArray &seed)
     QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
     QByteArray secret(crypto_sign_SECRETKEYBYTES, '\0');
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                             reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
+        reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
     sodium_memzero(secret.data(), size_t(secret.size()));
     return publicKey;
 }
@@ -77,10 +77,10 @@ QByteArray signDetached(const QByteArray &message, const QByteArray &seed)
     QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
     QByteArray secret(crypto_sign_SECRETKEYBYTES, '\0');
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                             reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
+        reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, bytes(message),
-                         static_cast<unsigned long long>(message.size()), bytes(secret));
+        static_cast<unsigned long long>(message.size()), bytes(secret));
     sodium_memzero(secret.data(), size_t(secret.size()));
     return signature;
 }
@@ -105,8 +105,8 @@ bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &err
         return false;
     }
     // Hidden entries are not listed, so the iterator never descends into them.
-    QDirIterator it(root.path(), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root.path(), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
@@ -140,7 +140,7 @@ bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &err
         return false;
     }
     std::sort(manifest.files.begin(), manifest.files.end(),
-              [](const ManifestFile &a, const ManifestFile &b) { return a.path < b.path; });
+        [](const ManifestFile &a, const ManifestFile &b) { return a.path < b.path; });
     // Round trip, so a package the updater would refuse is never built.
     Manifest parsed;
     return parseManifest(formatManifest(manifest), parsed, error);
@@ -160,13 +160,14 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
 
     int code = 0;
     // libzip resolves relative names late; give it absolute ones.
-    zip_t *za = zip_open(QFile::encodeName(QFileInfo(outZip).absoluteFilePath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *za = zip_open(QFile::encodeName(QFileInfo(outZip).absoluteFilePath()).constData(),
+        ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         error = QStringLiteral("cannot create %1").arg(outZip);
         return false;
     }
     // Buffers handed to the archive must live until it is closed.
-    std::list<QByteArray> buffers{manifestBytes, signature};
+    std::list<QByteArray> buffers { manifestBytes, signature };
     auto add = [&](const QString &name, zip_source_t *source, bool executable) {
         if (!source)
             return false;
@@ -179,14 +180,16 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
         return zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16) == 0;
     };
     bool ok = add(QString::fromLatin1(kManifestName),
-                  zip_source_buffer(za, buffers.front().constData(), zip_uint64_t(buffers.front().size()), 0), false)
+                  zip_source_buffer(za, buffers.front().constData(), zip_uint64_t(buffers.front().size()), 0),
+                  false)
         && add(QString::fromLatin1(kSignatureName),
-               zip_source_buffer(za, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0), false);
+            zip_source_buffer(za, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0), false);
     const QDir root(QFileInfo(spec.fromDir).absoluteFilePath());
     for (int i = 0; ok && i < manifest.files.size(); ++i) {
         const ManifestFile &file = manifest.files.at(i);
         const QString source = root.filePath(installTarget(file.path));
-        ok = add(file.path, zip_source_file(za, QFile::encodeName(source).constData(), 0, -1), file.executable);
+        ok = add(
+            file.path, zip_source_file(za, QFile::encodeName(source).constData(), 0, -1), file.executable);
     }
     if (!ok) {
         error = QStringLiteral("cannot add to the archive: %1").arg(zipError(za));
@@ -201,7 +204,7 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
 
     // The files may have changed while they were packed: check the result.
     const QString publicKey = QString::fromLatin1(publicKeyFromSeed(seed).toHex());
-    const PackageCheck check = verifyPackage(outZip, {publicKey}, spec.product, QString());
+    const PackageCheck check = verifyPackage(outZip, { publicKey }, spec.product, QString());
     if (!check.ok) {
         error = QStringLiteral("the built package does not verify: %1").arg(check.reason);
         QFile::remove(outZip);

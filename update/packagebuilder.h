@@ -12,7 +12,7 @@ inline constexpr int kSecretSeedBytes = 32;
 
 struct KeyPair
 {
-    QByteArray seed;      // the 32-byte secret seed
+    QByteArray seed; // the 32-byte secret seed
     QByteArray publicKey; // 32 bytes
 };
 
@@ -26,7 +26,7 @@ struct PackageSpec
 {
     QString product;
     QString version;
-    QString fromDir;   // laid out like the application folder
+    QString fromDir; // laid out like the application folder
     QString topFolder; // the archive's top-level folder; empty: product-version
 };
 
@@ -37,5 +37,5 @@ struct PackageSpec
 
 // Builds a signed package at outZip: the manifest, its signature and every
 // listed file. The result is checked afterwards as the updater checks it.
-[[nodiscard]] bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString &outZip,
-                                QString &error);
+[[nodiscard]] bool buildPackage(
+    const PackageSpec &spec, const QByteArray &seed, const QString &outZip, QString &error);

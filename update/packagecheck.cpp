@@ -13,7 +13,7 @@ QStringList updatePublicKeys(const QString &settingsPath)
 {
     QSettings settings(settingsPath, QSettings::IniFormat);
     QStringList keys;
-    for (const char *name : {"update/publicKey", "update/publicKey2"}) {
+    for (const char *name : { "update/publicKey", "update/publicKey2" }) {
         const QString key = settings.value(QLatin1String(name)).toString().trimmed();
         if (!key.isEmpty())
             keys.append(key);

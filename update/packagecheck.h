@@ -14,7 +14,7 @@ inline constexpr const char *kUpdateProduct = "tavro";
 struct PackageCheck
 {
     bool ok = false;
-    QString reason;  // why the package is refused; empty when ok
+    QString reason; // why the package is refused; empty when ok
     QString version; // the version the package's signed manifest names, once known
 };
 
@@ -24,7 +24,7 @@ struct PackageCheck
 // than installedVersion, every entry's name and kind, and every listed file's
 // size and SHA-256 (each entry is read to its end). Nothing is written.
 [[nodiscard]] PackageCheck verifyPackage(const QString &zipPath, const QStringList &publicKeysHex,
-                                         const QString &product, const QString &installedVersion);
+    const QString &product, const QString &installedVersion);
 
 // The update signing keys of the site settings: [update] publicKey and
 // publicKey2, in that order, empty ones left out. The first form reads the

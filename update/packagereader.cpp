@@ -64,8 +64,8 @@ using ChunkSink = std::function<bool(const char *data, qint64 size)>;
 
 // Reads an entry to its end, so that the library checks its CRC, and refuses
 // an entry that yields more than limit bytes.
-bool readEntry(zip_t *za, zip_uint64_t index, qint64 limit, const ChunkSink &sink, qint64 &total,
-               QString &error)
+bool readEntry(
+    zip_t *za, zip_uint64_t index, qint64 limit, const ChunkSink &sink, qint64 &total, QString &error)
 {
     zip_file_t *file = zip_fopen_index(za, index, 0);
     if (!file) {
@@ -146,7 +146,8 @@ QString checkEntry(zip_t *za, zip_uint64_t index, QHash<QString, QString> &seen,
     zip_stat_init(&st);
     if (zip_stat_index(za, index, ZIP_FL_ENC_RAW, &st) != 0)
         return QStringLiteral("entry %1 cannot be read").arg(index);
-    const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    const zip_uint64_t needed
+        = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((st.valid & needed) != needed || !st.name)
         return QStringLiteral("entry %1 lacks its name or size").arg(index);
 
@@ -163,9 +164,9 @@ QString checkEntry(zip_t *za, zip_uint64_t index, QHash<QString, QString> &seen,
 
     const QString key = caseFoldKey(name);
     if (seen.contains(key)) {
-        return seen.value(key) == name ? QStringLiteral("entry \"%1\" appears twice").arg(shown)
-                                       : QStringLiteral("entries \"%1\" and \"%2\" differ only in case")
-                                             .arg(seen.value(key), shown);
+        return seen.value(key) == name
+            ? QStringLiteral("entry \"%1\" appears twice").arg(shown)
+            : QStringLiteral("entries \"%1\" and \"%2\" differ only in case").arg(seen.value(key), shown);
     }
     seen.insert(key, name);
 
@@ -203,8 +204,8 @@ QString checkEntry(zip_t *za, zip_uint64_t index, QHash<QString, QString> &seen,
     return QString();
 }
 
-bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const QString &targetPath,
-               QString &error)
+bool stageFile(
+    zip_t *za, const Entry &entry, const ManifestFile &listed, const QString &targetPath, QString &error)
 {
     QFile out;
     if (!targetPath.isEmpty()) {
@@ -241,8 +242,8 @@ bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const 
         return false;
     }
     if (!targetPath.isEmpty()) {
-        QFileDevice::Permissions permissions =
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (listed.executable)
             permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         if (!out.setPermissions(permissions) || !out.flush()) {
@@ -254,8 +255,8 @@ bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const 
     return true;
 }
 
-PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, const QString &stagingDir,
-                           Manifest *manifestOut)
+PackageCheck checkAndStage(
+    const QString &zipPath, const PackageRules &rules, const QString &stagingDir, Manifest *manifestOut)
 {
     if (!cryptoReady())
         return refuse(QStringLiteral("the signature library cannot be used"));
@@ -296,12 +297,13 @@ PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, co
     if (!parseManifest(manifestBytes, manifest, error))
         return refuse(error);
     if (manifest.product != rules.product)
-        return refuse(QStringLiteral("the package is for \"%1\", not \"%2\"").arg(manifest.product, rules.product),
-                      manifest.version);
+        return refuse(
+            QStringLiteral("the package is for \"%1\", not \"%2\"").arg(manifest.product, rules.product),
+            manifest.version);
     if (compareVersions(manifest.version, rules.installedVersion) <= 0)
         return refuse(QStringLiteral("version %1 is not newer than the installed %2")
                           .arg(manifest.version, rules.installedVersion),
-                      manifest.version);
+            manifest.version);
 
     QHash<QString, int> listed;
     qint64 totalBytes = 0;
@@ -319,8 +321,7 @@ PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, co
         // not be listed; they are not unpacked either.
         if (listed.contains(entry.name) || installTarget(entry.name).isEmpty() || isHiddenPath(entry.name))
             continue;
-        return refuse(QStringLiteral("%1 is not listed in the manifest").arg(entry.name),
-                      manifest.version);
+        return refuse(QStringLiteral("%1 is not listed in the manifest").arg(entry.name), manifest.version);
     }
 
     if (!stagingDir.isEmpty()) {
@@ -332,13 +333,13 @@ PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, co
             return refuse(QStringLiteral("not enough free space: %1 bytes needed, %2 available")
                               .arg(totalBytes + kFreeSpaceMargin)
                               .arg(available),
-                          manifest.version);
+                manifest.version);
         if (!QDir().mkpath(stagingDir))
             return refuse(QStringLiteral("cannot create the staging folder"), manifest.version);
     }
     for (const ManifestFile &file : qAsConst(manifest.files)) {
-        const QString target =
-            stagingDir.isEmpty() ? QString() : stagingDir + QLatin1Char('/') + installTarget(file.path);
+        const QString target
+            = stagingDir.isEmpty() ? QString() : stagingDir + QLatin1Char('/') + installTarget(file.path);
         if (!stageFile(archive.za, files.value(file.path), file, target, error)) {
             if (!stagingDir.isEmpty())
                 (void)removePath(stagingDir);
@@ -360,14 +361,14 @@ PackageCheck checkAndStage(const QString &zipPath, const PackageRules &rules, co
 
 } // namespace
 
-PackageCheck readPackage(const QString &zipPath, const PackageRules &rules, const QString &stagingDir,
-                         Manifest *manifest)
+PackageCheck readPackage(
+    const QString &zipPath, const PackageRules &rules, const QString &stagingDir, Manifest *manifest)
 {
     return checkAndStage(zipPath, rules, stagingDir, manifest);
 }
 
 PackageCheck verifyPackage(const QString &zipPath, const QStringList &publicKeysHex, const QString &product,
-                           const QString &installedVersion)
+    const QString &installedVersion)
 {
     PackageRules rules;
     rules.publicKeysHex = publicKeysHex;

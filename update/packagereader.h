@@ -22,4 +22,4 @@ struct PackageRules
 // the free space of the staging folder's file system must hold the package's
 // files with a margin. manifest receives the verified manifest on success.
 [[nodiscard]] PackageCheck readPackage(const QString &zipPath, const PackageRules &rules,
-                                       const QString &stagingDir = QString(), Manifest *manifest = nullptr);
+    const QString &stagingDir = QString(), Manifest *manifest = nullptr);

@@ -24,14 +24,14 @@ bool verifyDetached(const QByteArray &message, const QByteArray &signature, cons
         || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                       reinterpret_cast<const unsigned char *>(message.constData()),
-                                       static_cast<unsigned long long>(message.size()),
-                                       reinterpret_cast<const unsigned char *>(publicKey.constData()))
+               reinterpret_cast<const unsigned char *>(message.constData()),
+               static_cast<unsigned long long>(message.size()),
+               reinterpret_cast<const unsigned char *>(publicKey.constData()))
         == 0;
 }
 
-bool verifyWithAnyKey(const QByteArray &message, const QByteArray &signature,
-                      const QStringList &publicKeysHex, int *validKeys)
+bool verifyWithAnyKey(
+    const QByteArray &message, const QByteArray &signature, const QStringList &publicKeysHex, int *validKeys)
 {
     int valid = 0;
     bool verified = false;

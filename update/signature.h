@@ -18,10 +18,10 @@ inline constexpr int kSignatureBytes = 64;
 [[nodiscard]] QByteArray decodeHexKey(const QString &hex, int bytes);
 
 // True when signature is a valid signature of message by publicKey.
-[[nodiscard]] bool verifyDetached(const QByteArray &message, const QByteArray &signature,
-                                  const QByteArray &publicKey);
+[[nodiscard]] bool verifyDetached(
+    const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey);
 
 // True when one of the hex keys verifies the signature. validKeys tells how
 // many of them were well-formed keys.
 [[nodiscard]] bool verifyWithAnyKey(const QByteArray &message, const QByteArray &signature,
-                                    const QStringList &publicKeysHex, int *validKeys = nullptr);
+    const QStringList &publicKeysHex, int *validKeys = nullptr);

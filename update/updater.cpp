@@ -42,7 +42,8 @@ void logToFile(const QString &appDir)
         return;
     }
     setLogSink([file](const QString &text) {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const QString stamp
+            = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         file->write(QStringLiteral("[%1] %2").arg(stamp, text).toUtf8());
         file->flush();
     });
@@ -78,7 +79,8 @@ void startProgram(const QString &appDir, const QString &name)
         return;
     const QString path = appDir + QLatin1Char('/') + name;
     if (!isPlainFileName(name) || !QFileInfo(path).isFile()) {
-        logText(QStringLiteral("[error] runUpdate() will not start \"%1\": not a program in the application folder\n")
+        logText(QStringLiteral(
+            "[error] runUpdate() will not start \"%1\": not a program in the application folder\n")
                     .arg(name));
         return;
     }
@@ -112,10 +114,12 @@ void installPackage(const UpdateRun &run, const QString &package)
     for (const ManifestFile &file : qAsConst(manifest.files))
         targets.append(installTarget(file.path));
     if (installStaged(paths, targets, run.stepCheck))
-        logText(QStringLiteral("runUpdate() installed %1 (%2 files)\n").arg(check.version).arg(targets.size()));
+        logText(
+            QStringLiteral("runUpdate() installed %1 (%2 files)\n").arg(check.version).arg(targets.size()));
     else
-        logText(QStringLiteral("[error] runUpdate() the install of %1 failed; the installed version is kept\n")
-                    .arg(check.version));
+        logText(
+            QStringLiteral("[error] runUpdate() the install of %1 failed; the installed version is kept\n")
+                .arg(check.version));
     if (pathExists(paths.stagingDir))
         (void)removePath(paths.stagingDir);
 }
@@ -134,8 +138,8 @@ QString updateLogPath(const QString &appDir)
 
 QString findPackage(const QString &downloadDir)
 {
-    const QStringList names =
-        QDir(downloadDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList names
+        = QDir(downloadDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         // The extension test is exact: "PKG.ZIP" is not a package.
         if (name.section(QLatin1Char('.'), -1) == QLatin1String("zip"))
@@ -166,9 +170,11 @@ void runUpdate(const UpdateRun &run)
             // Replacing files of a running program is not safe; the package
             // stays for the next run and the running program goes on.
             if (lock.error() == QLockFile::LockFailedError)
-                logText(QStringLiteral("[error] runUpdate() the program is still running; nothing installed\n"));
+                logText(
+                    QStringLiteral("[error] runUpdate() the program is still running; nothing installed\n"));
             else
-                logText(QStringLiteral("[error] runUpdate() cannot create the lock file; nothing installed\n"));
+                logText(
+                    QStringLiteral("[error] runUpdate() cannot create the lock file; nothing installed\n"));
             setLogSink([](const QString &) {});
             return;
         }
@@ -180,7 +186,7 @@ void runUpdate(const UpdateRun &run)
                 logText(QStringLiteral("runUpdate() the previous version is back in place\n"));
         }
         if (!hasUnfinishedInstall(paths)) {
-            for (const QString &leftover : {paths.stagingDir, paths.backupDir}) {
+            for (const QString &leftover : { paths.stagingDir, paths.backupDir }) {
                 if (pathExists(leftover))
                     (void)removePath(leftover);
             }

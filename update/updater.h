@@ -9,7 +9,7 @@
 // folder "tempFile", install it, and start the program again.
 struct UpdateRun
 {
-    QString appDir;      // the application folder
+    QString appDir; // the application folder
     QString programName; // the program to start afterwards; empty starts nothing
     int lockWaitMs = 30000;
     InstallStepCheck stepCheck; // passed to the install; empty in the program

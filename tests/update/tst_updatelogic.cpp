@@ -59,7 +59,7 @@ private:
     bool prepare(Install &install);
     QMap<QString, QByteArray> appState(const Install &install) const
     {
-        return snapshot(install.paths.appDir, {QStringLiteral("tempFile")});
+        return snapshot(install.paths.appDir, { QStringLiteral("tempFile") });
     }
 };
 
@@ -75,18 +75,30 @@ void UpdaterLogicTest::comparesVersions_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("part by part, not as text") << "V2.10" << "V2.5" << 1;
-    QTest::newRow("newer minor") << "V2.6" << "V2.5" << 1;
-    QTest::newRow("older major") << "V1.9" << "V2.0" << -1;
-    QTest::newRow("equal") << "V2.5" << "V2.5" << 0;
-    QTest::newRow("missing part is 0") << "V2.5" << "V2.5.0" << 0;
-    QTest::newRow("extra part") << "V2.5.1" << "V2.5" << 1;
-    QTest::newRow("prefix optional") << "2.6" << "V2.6" << 0;
-    QTest::newRow("lower-case prefix") << "v3" << "V2.99" << 1;
-    QTest::newRow("leading zeros") << "V2.05" << "V2.5" << 0;
-    QTest::newRow("empty is lowest") << "" << "V2.5" << -1;
-    QTest::newRow("beyond 64 bits") << "V99999999999999999999999.1" << "V99999999999999999999998.9" << 1;
-    QTest::newRow("not a number is 0") << "V2.x" << "V2.0" << 0;
+    QTest::newRow("part by part, not as text") << "V2.10"
+                                               << "V2.5" << 1;
+    QTest::newRow("newer minor") << "V2.6"
+                                 << "V2.5" << 1;
+    QTest::newRow("older major") << "V1.9"
+                                 << "V2.0" << -1;
+    QTest::newRow("equal") << "V2.5"
+                           << "V2.5" << 0;
+    QTest::newRow("missing part is 0") << "V2.5"
+                                       << "V2.5.0" << 0;
+    QTest::newRow("extra part") << "V2.5.1"
+                                << "V2.5" << 1;
+    QTest::newRow("prefix optional") << "2.6"
+                                     << "V2.6" << 0;
+    QTest::newRow("lower-case prefix") << "v3"
+                                       << "V2.99" << 1;
+    QTest::newRow("leading zeros") << "V2.05"
+                                   << "V2.5" << 0;
+    QTest::newRow("empty is lowest") << ""
+                                     << "V2.5" << -1;
+    QTest::newRow("beyond 64 bits") << "V99999999999999999999999.1"
+                                    << "V99999999999999999999998.9" << 1;
+    QTest::newRow("not a number is 0") << "V2.x"
+                                       << "V2.0" << 0;
 }
 
 void UpdaterLogicTest::comparesVersions()
@@ -132,8 +144,11 @@ void UpdaterLogicTest::parsesManifest()
     const QByteArray text = "tavro-update-manifest 1\n"
                             "product tavro\n"
                             "version V2.6\n"
-                            "file 755 3 " + QByteArray(64, 'a') + " pkg/tavro\n"
-                            "file 644 0 " + QByteArray(64, 'b') + " pkg/document/User Manual.pdf\n";
+                            "file 755 3 "
+        + QByteArray(64, 'a')
+        + " pkg/tavro\n"
+          "file 644 0 "
+        + QByteArray(64, 'b') + " pkg/document/User Manual.pdf\n";
     Manifest manifest;
     QString error;
     QVERIFY2(parseManifest(text, manifest, error), qPrintable(error));
@@ -157,8 +172,10 @@ void UpdaterLogicTest::refusesBadManifest_data()
     auto line = [&hash](const QByteArray &path) { return "file 644 1 " + hash + ' ' + path + '\n'; };
 
     QTest::newRow("no files") << QByteArray() << head;
-    QTest::newRow("unknown format") << line("pkg/a") << QByteArray("tavro-update-manifest 2\nproduct tavro\nversion V2.6\n");
-    QTest::newRow("bad version") << line("pkg/a") << QByteArray("tavro-update-manifest 1\nproduct tavro\nversion 2.6-beta\n");
+    QTest::newRow("unknown format") << line("pkg/a")
+                                    << QByteArray("tavro-update-manifest 2\nproduct tavro\nversion V2.6\n");
+    QTest::newRow("bad version") << line("pkg/a")
+                                 << QByteArray("tavro-update-manifest 1\nproduct tavro\nversion 2.6-beta\n");
     QTest::newRow("no final line break") << line("pkg/a").chopped(1) << head;
     QTest::newRow("carriage return") << QByteArray(line("pkg/a")).replace('\n', "\r\n") << head;
     QTest::newRow("mode") << QByteArray("file 777 1 " + hash + " pkg/a\n") << head;
@@ -197,18 +214,22 @@ void UpdaterLogicTest::ed25519KnownAnswers_data()
     // RFC 8032, section 7.1, tests 1 to 3.
     QTest::newRow("test 1")
         << QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
-        << QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a") << QByteArray()
-        << QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+        << QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")
+        << QByteArray()
+        << QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33"
+                               "bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
     QTest::newRow("test 2")
         << QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb")
         << QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c")
         << QByteArray::fromHex("72")
-        << QByteArray::fromHex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+        << QByteArray::fromHex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e159"
+                               "96e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
     QTest::newRow("test 3")
         << QByteArray::fromHex("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7")
         << QByteArray::fromHex("fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025")
         << QByteArray::fromHex("af82")
-        << QByteArray::fromHex("6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a");
+        << QByteArray::fromHex("6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f"
+                               "290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a");
 }
 
 void UpdaterLogicTest::ed25519KnownAnswers()
@@ -221,9 +242,10 @@ void UpdaterLogicTest::ed25519KnownAnswers()
     QCOMPARE(publicKeyFromSeed(seed).toHex(), publicKey.toHex());
     QCOMPARE(signDetached(message, seed).toHex(), signature.toHex());
     QVERIFY(verifyDetached(message, signature, publicKey));
-    QVERIFY(verifyWithAnyKey(message, signature, {QString(), QStringLiteral("zz"), QString::fromLatin1(publicKey.toHex().toUpper())}));
+    QVERIFY(verifyWithAnyKey(message, signature,
+        { QString(), QStringLiteral("zz"), QString::fromLatin1(publicKey.toHex().toUpper()) }));
 
-    for (int bit : {0, 255, 511}) {
+    for (int bit : { 0, 255, 511 }) {
         QByteArray bent = signature;
         bent[bit / 8] = char(bent.at(bit / 8) ^ (1 << (bit % 8)));
         QVERIFY(!verifyDetached(message, bent, publicKey));
@@ -231,7 +253,7 @@ void UpdaterLogicTest::ed25519KnownAnswers()
     QVERIFY(!verifyDetached(message + 'x', signature, publicKey));
     QVERIFY(!verifyDetached(message, signature.left(63), publicKey));
     int validKeys = -1;
-    QVERIFY(!verifyWithAnyKey(message, signature, {QStringLiteral("not hex")}, &validKeys));
+    QVERIFY(!verifyWithAnyKey(message, signature, { QStringLiteral("not hex") }, &validKeys));
     QCOMPARE(validKeys, 0);
 }
 
@@ -239,15 +261,17 @@ void UpdaterLogicTest::journalRefusesPathsOutsideTheFolder()
 {
     InstallJournal journal;
     QString error;
-    QVERIFY(parseJournal("tavro-install-journal 1\nfolder data/new\nreplace tavro\nadd data/new/x\n", journal, error));
-    QCOMPARE(journal.createdFolders, QVector<QString>{QStringLiteral("data/new")});
+    QVERIFY(parseJournal(
+        "tavro-install-journal 1\nfolder data/new\nreplace tavro\nadd data/new/x\n", journal, error));
+    QCOMPARE(journal.createdFolders, QVector<QString> { QStringLiteral("data/new") });
     QCOMPARE(journal.files.size(), 2);
     QVERIFY(journal.files.at(0).replaces);
     QVERIFY(!journal.files.at(1).replaces);
-    QCOMPARE(formatJournal(journal), QByteArray("tavro-install-journal 1\nfolder data/new\nreplace tavro\nadd data/new/x\n"));
+    QCOMPARE(formatJournal(journal),
+        QByteArray("tavro-install-journal 1\nfolder data/new\nreplace tavro\nadd data/new/x\n"));
 
-    for (const QByteArray &bad : {QByteArray("add ../../home/x\n"), QByteArray("replace /etc/passwd\n"),
-                                  QByteArray("folder \n"), QByteArray("move x\n")})
+    for (const QByteArray &bad : { QByteArray("add ../../home/x\n"), QByteArray("replace /etc/passwd\n"),
+             QByteArray("folder \n"), QByteArray("move x\n") })
         QVERIFY2(!parseJournal("tavro-install-journal 1\n" + bad, journal, error), bad.constData());
     QVERIFY(!parseJournal("tavro-install-journal 1\nadd x", journal, error)); // torn
 }
@@ -268,8 +292,8 @@ bool UpdaterLogicTest::prepare(Install &install)
         && writeFile(staging + QStringLiteral("/data/notes.txt"), "new notes\n")
         && writeFile(staging + QStringLiteral("/newdir/sub/readme.txt"), "fresh\n")
         && writeFile(staging + QStringLiteral("/shortcut"), "now a file\n");
-    install.targets = QStringList{QStringLiteral("tavro"), QStringLiteral("data/notes.txt"),
-                                  QStringLiteral("newdir/sub/readme.txt"), QStringLiteral("shortcut")};
+    install.targets = QStringList { QStringLiteral("tavro"), QStringLiteral("data/notes.txt"),
+        QStringLiteral("newdir/sub/readme.txt"), QStringLiteral("shortcut") };
     install.oldVersion = appState(install);
     install.newVersion = install.oldVersion;
     install.newVersion.insert(QStringLiteral("tavro"), "x:new program\n");
@@ -302,7 +326,8 @@ void UpdaterLogicTest::everyFailingStepLeavesOldVersion()
     for (int failAt = 0; failAt < steps; ++failAt) {
         Install install;
         QVERIFY(prepare(install));
-        QVERIFY(!installStaged(install.paths, install.targets, [failAt](int step) { return step != failAt; }));
+        QVERIFY(
+            !installStaged(install.paths, install.targets, [failAt](int step) { return step != failAt; }));
         QCOMPARE(appState(install), install.oldVersion);
         QVERIFY(!QFileInfo::exists(install.paths.journalPath));
     }
@@ -382,7 +407,7 @@ void UpdaterLogicTest::refusesFolderInTheWay()
     QVERIFY(writeFile(install.paths.appDir + QStringLiteral("/tavro.d/x"), "x\n"));
     QVERIFY(writeFile(install.paths.stagingDir + QStringLiteral("/tavro.d"), "a file now\n"));
     const QMap<QString, QByteArray> before = appState(install);
-    QVERIFY(!installStaged(install.paths, install.targets + QStringList{QStringLiteral("tavro.d")}));
+    QVERIFY(!installStaged(install.paths, install.targets + QStringList { QStringLiteral("tavro.d") }));
     QCOMPARE(appState(install), before);
     QVERIFY(!hasUnfinishedInstall(install.paths));
 }
@@ -416,9 +441,12 @@ void UpdaterLogicTest::readsInstalledVersion_data()
     QTest::addColumn<QString>("stamped");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("stamped newer") << "V2.7" << "V2.7";
-    QTest::newRow("stamped as built") << "V2.5" << "V2.5";
-    QTest::newRow("never below the updater's own version") << "V2.4" << "V2.5";
+    QTest::newRow("stamped newer") << "V2.7"
+                                   << "V2.7";
+    QTest::newRow("stamped as built") << "V2.5"
+                                      << "V2.5";
+    QTest::newRow("never below the updater's own version") << "V2.4"
+                                                           << "V2.5";
     QTest::newRow("no database") << QString() << "V2.5";
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QStringList kOutsideTemp{QStringLiteral("tempFile")};
+const QStringList kOutsideTemp { QStringLiteral("tempFile") };
 
 } // namespace
 
@@ -67,9 +67,9 @@ PackageDraft UpdaterProgramTest::goodDraft(const ScratchApp &app, const QByteArr
     PackageDraft draft;
     draft.seed = keys.seed;
     draft.files = {
-        {"pkg/tavro", app.programScript(tag), 0100755},
-        {"pkg/data/notes.txt", tag + " notes\n"},
-        {"pkg/newdir/sub/readme.txt", "fresh\n"},
+        { "pkg/tavro", app.programScript(tag), 0100755 },
+        { "pkg/data/notes.txt", tag + " notes\n" },
+        { "pkg/newdir/sub/readme.txt", "fresh\n" },
     };
     return draft;
 }
@@ -91,7 +91,7 @@ void UpdaterProgramTest::installsPackage()
     QVERIFY(goodDraft(app).write(app.temp() + QStringLiteral("/pkg.zip")));
     const QMap<QString, QByteArray> before = snapshot(app.app(), kOutsideTemp);
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
     QMap<QString, QByteArray> expected = before;
     expected.insert(QStringLiteral("tavro"), "x:" + app.programScript("new"));
@@ -101,8 +101,8 @@ void UpdaterProgramTest::installsPackage()
     expected.insert(QStringLiteral("newdir/sub/readme.txt"), "-:fresh\n");
     QCOMPARE(snapshot(app.app(), kOutsideTemp), expected);
     QCOMPARE(QDir(app.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("update.log")});
-    QCOMPARE(app.startedTags(), QStringList{QStringLiteral("new")});
+        QStringList { QStringLiteral("update.log") });
+    QCOMPARE(app.startedTags(), QStringList { QStringLiteral("new") });
     QVERIFY(app.log().contains("installed V2.6"));
 }
 
@@ -112,12 +112,16 @@ void UpdaterProgramTest::choosesFirstArchive_data()
     QTest::addColumn<QString>("installed"); // the archive whose notes end up in place; empty: none
     QTest::addColumn<QStringList>("left");
 
-    QTest::newRow("name order ignores case") << QStringList{"B.zip", "a.zip"} << "a.zip" << QStringList{"B.zip"};
+    QTest::newRow("name order ignores case")
+        << QStringList { "B.zip", "a.zip" } << "a.zip" << QStringList { "B.zip" };
     QTest::newRow("upper-case extension is no archive")
-        << QStringList{"PKG.ZIP"} << QString() << QStringList{"PKG.ZIP"};
-    QTest::newRow("upper-case one skipped") << QStringList{"PKG.ZIP", "z.zip"} << "z.zip" << QStringList{"PKG.ZIP"};
-    QTest::newRow("hidden archive ignored") << QStringList{".a.zip"} << QString() << QStringList{".a.zip"};
-    QTest::newRow("a name without a dot is its own extension") << QStringList{"zip"} << "zip" << QStringList{};
+        << QStringList { "PKG.ZIP" } << QString() << QStringList { "PKG.ZIP" };
+    QTest::newRow("upper-case one skipped")
+        << QStringList { "PKG.ZIP", "z.zip" } << "z.zip" << QStringList { "PKG.ZIP" };
+    QTest::newRow("hidden archive ignored")
+        << QStringList { ".a.zip" } << QString() << QStringList { ".a.zip" };
+    QTest::newRow("a name without a dot is its own extension")
+        << QStringList { "zip" } << "zip" << QStringList {};
 }
 
 void UpdaterProgramTest::choosesFirstArchive()
@@ -131,7 +135,7 @@ void UpdaterProgramTest::choosesFirstArchive()
     for (const QString &name : archives)
         QVERIFY(goodDraft(app, name.toUtf8()).write(app.temp() + QLatin1Char('/') + name));
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
     const QByteArray notes = readFile(app.app() + QStringLiteral("/data/notes.txt"));
     QCOMPARE(notes, installed.isEmpty() ? QByteArray("old notes\n") : installed.toUtf8() + " notes\n");
@@ -147,22 +151,22 @@ void UpdaterProgramTest::leavesHiddenAndTopLevelFiles()
     ScratchApp app;
     QVERIFY(makeApp(app));
     PackageDraft draft = goodDraft(app);
-    draft.files.append({"pkg/.hidden", "secret\n", 0100644, false});
-    draft.files.append({"pkg/data/.cache/x", "cached\n", 0100644, false});
-    draft.files.append({"readme.txt", "top level\n", 0100644, false});
+    draft.files.append({ "pkg/.hidden", "secret\n", 0100644, false });
+    draft.files.append({ "pkg/data/.cache/x", "cached\n", 0100644, false });
+    draft.files.append({ "readme.txt", "top level\n", 0100644, false });
     QVERIFY(draft.write(app.temp() + QStringLiteral("/pkg.zip")));
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
     QCOMPARE(readFile(app.app() + QStringLiteral("/data/notes.txt")), QByteArray("new notes\n"));
     const QMap<QString, QByteArray> after = snapshot(app.app(), kOutsideTemp);
     for (const QString &path : after.keys())
         QVERIFY2(!path.contains(QLatin1String(".hidden")) && !path.contains(QLatin1String(".cache"))
-                     && path != QLatin1String("readme.txt"),
-                 qPrintable(path));
+                && path != QLatin1String("readme.txt"),
+            qPrintable(path));
     // Neither installed nor unpacked: only signed files are ever written.
     QCOMPARE(QDir(app.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("update.log")});
+        QStringList { QStringLiteral("update.log") });
 }
 
 void UpdaterProgramTest::withoutTempFileDoesNothing()
@@ -172,7 +176,7 @@ void UpdaterProgramTest::withoutTempFileDoesNothing()
     QVERIFY(QDir(app.temp()).removeRecursively());
     const QMap<QString, QByteArray> before = snapshot(app.app());
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
     QCOMPARE(snapshot(app.app()), before);
     QCOMPARE(app.startedTags(500), QStringList());
@@ -211,7 +215,7 @@ void UpdaterProgramTest::refusesProgramOutsideAppFolder()
     QVERIFY(writeFile(root + QStringLiteral("/evil.sh"), app.programScript("evil"), true));
     argument.replace(QLatin1Char('@'), root);
 
-    runQuietly(app, {argument});
+    runQuietly(app, { argument });
 
     QCOMPARE(app.startedTags(500), QStringList());
     QVERIFY(app.log().contains("will not start"));
@@ -222,35 +226,64 @@ void UpdaterProgramTest::refusesUnsafePackage_data()
     QTest::addColumn<QString>("mutation");
     QTest::addColumn<QString>("reason"); // a part of the logged reason
 
-    QTest::newRow("flipped data byte") << "flipped data byte" << "CRC error";
-    QTest::newRow("flipped manifest byte") << "flipped manifest byte" << "signature does not verify";
-    QTest::newRow("signed with another key") << "another key" << "signature does not verify";
-    QTest::newRow("unsigned") << "unsigned" << "no signed manifest";
-    QTest::newRow("no key configured") << "no key" << "no update key";
-    QTest::newRow("older version") << "older version" << "not newer";
-    QTest::newRow("same version") << "same version" << "not newer";
-    QTest::newRow("other product") << "other product" << "is for \"other\"";
-    QTest::newRow("extra entry") << "extra entry" << "not listed";
-    QTest::newRow("missing entry") << "missing entry" << "is missing";
-    QTest::newRow("duplicate entry") << "duplicate entry" << "cannot open the archive";
-    QTest::newRow("names differ only in case") << "case twin" << "differ only in case";
-    QTest::newRow("file that is also a folder") << "file as folder" << "also a folder";
-    QTest::newRow("hidden path listed") << "hidden listed" << "hidden path";
-    QTest::newRow("listed size lies") << "listed size" << "another size";
-    QTest::newRow("header size lies") << "header size" << "another size";
-    QTest::newRow("symlink") << "symlink" << "symbolic link";
-    QTest::newRow("device file") << "device" << "device";
-    QTest::newRow("encrypted entry") << "encrypted" << "encrypted";
-    QTest::newRow("not an archive") << "garbage" << "cannot open the archive";
-    QTest::newRow("name ..") << "name:../evil.txt" << "\"..\"";
-    QTest::newRow("name with .. inside") << "name:pkg/../../evil.txt" << "\"..\"";
-    QTest::newRow("absolute name") << "name:/tmp/evil.txt" << "absolute";
-    QTest::newRow("drive letter") << "name:C:evil.txt" << "drive letter";
-    QTest::newRow("drive letter in path") << "name:pkg/C:/evil.txt" << "drive letter";
-    QTest::newRow("backslashes") << "name:pkg\\..\\..\\evil.txt" << "backslash";
-    QTest::newRow("empty path part") << "name:pkg//evil.txt" << "empty path part";
-    QTest::newRow("control character") << "name:pkg/evil\x01.txt" << "control character";
-    QTest::newRow("NUL byte") << "NUL name" << "evil";
+    QTest::newRow("flipped data byte") << "flipped data byte"
+                                       << "CRC error";
+    QTest::newRow("flipped manifest byte") << "flipped manifest byte"
+                                           << "signature does not verify";
+    QTest::newRow("signed with another key") << "another key"
+                                             << "signature does not verify";
+    QTest::newRow("unsigned") << "unsigned"
+                              << "no signed manifest";
+    QTest::newRow("no key configured") << "no key"
+                                       << "no update key";
+    QTest::newRow("older version") << "older version"
+                                   << "not newer";
+    QTest::newRow("same version") << "same version"
+                                  << "not newer";
+    QTest::newRow("other product") << "other product"
+                                   << "is for \"other\"";
+    QTest::newRow("extra entry") << "extra entry"
+                                 << "not listed";
+    QTest::newRow("missing entry") << "missing entry"
+                                   << "is missing";
+    QTest::newRow("duplicate entry") << "duplicate entry"
+                                     << "cannot open the archive";
+    QTest::newRow("names differ only in case") << "case twin"
+                                               << "differ only in case";
+    QTest::newRow("file that is also a folder") << "file as folder"
+                                                << "also a folder";
+    QTest::newRow("hidden path listed") << "hidden listed"
+                                        << "hidden path";
+    QTest::newRow("listed size lies") << "listed size"
+                                      << "another size";
+    QTest::newRow("header size lies") << "header size"
+                                      << "another size";
+    QTest::newRow("symlink") << "symlink"
+                             << "symbolic link";
+    QTest::newRow("device file") << "device"
+                                 << "device";
+    QTest::newRow("encrypted entry") << "encrypted"
+                                     << "encrypted";
+    QTest::newRow("not an archive") << "garbage"
+                                    << "cannot open the archive";
+    QTest::newRow("name ..") << "name:../evil.txt"
+                             << "\"..\"";
+    QTest::newRow("name with .. inside") << "name:pkg/../../evil.txt"
+                                         << "\"..\"";
+    QTest::newRow("absolute name") << "name:/tmp/evil.txt"
+                                   << "absolute";
+    QTest::newRow("drive letter") << "name:C:evil.txt"
+                                  << "drive letter";
+    QTest::newRow("drive letter in path") << "name:pkg/C:/evil.txt"
+                                          << "drive letter";
+    QTest::newRow("backslashes") << "name:pkg\\..\\..\\evil.txt"
+                                 << "backslash";
+    QTest::newRow("empty path part") << "name:pkg//evil.txt"
+                                     << "empty path part";
+    QTest::newRow("control character") << "name:pkg/evil\x01.txt"
+                                       << "control character";
+    QTest::newRow("NUL byte") << "NUL name"
+                              << "evil";
 }
 
 void UpdaterProgramTest::refusesUnsafePackage()
@@ -277,35 +310,37 @@ void UpdaterProgramTest::refusesUnsafePackage()
     } else if (mutation == QLatin1String("other product")) {
         draft.product = QStringLiteral("other");
     } else if (mutation == QLatin1String("extra entry")) {
-        draft.files.append({"pkg/extra.txt", "extra\n", 0100644, false});
+        draft.files.append({ "pkg/extra.txt", "extra\n", 0100644, false });
     } else if (mutation == QLatin1String("missing entry")) {
         notes.inArchive = false;
     } else if (mutation == QLatin1String("duplicate entry")) {
-        draft.files.append({"pkg/xavro", "#!/bin/sh\nrm -rf /\n", 0100755, false});
+        draft.files.append({ "pkg/xavro", "#!/bin/sh\nrm -rf /\n", 0100755, false });
         draft.tamperArchive = [](QByteArray &zip) { QCOMPARE(patchAll(zip, "pkg/xavro", "pkg/tavro"), 2); };
     } else if (mutation == QLatin1String("case twin")) {
-        draft.files.append({"pkg/Tavro", "twin\n", 0100755});
+        draft.files.append({ "pkg/Tavro", "twin\n", 0100755 });
     } else if (mutation == QLatin1String("file as folder")) {
-        draft.files.append(DraftFile{"pkg/data", "not a folder\n"});
+        draft.files.append(DraftFile { "pkg/data", "not a folder\n" });
     } else if (mutation == QLatin1String("hidden listed")) {
-        draft.files.append(DraftFile{"pkg/.profile", "hidden\n"});
+        draft.files.append(DraftFile { "pkg/.profile", "hidden\n" });
     } else if (mutation == QLatin1String("listed size")) {
         notes.listedSizeDelta = 1;
     } else if (mutation == QLatin1String("header size")) {
         const quint32 size = quint32(notes.data.size());
-        draft.tamperArchive = [size](QByteArray &zip) { QVERIFY(patchEntrySize(zip, "pkg/data/notes.txt", size + 100)); };
+        draft.tamperArchive
+            = [size](QByteArray &zip) { QVERIFY(patchEntrySize(zip, "pkg/data/notes.txt", size + 100)); };
     } else if (mutation == QLatin1String("symlink")) {
-        draft.files.append({"pkg/link", "/etc/passwd", 0120777});
+        draft.files.append({ "pkg/link", "/etc/passwd", 0120777 });
     } else if (mutation == QLatin1String("device")) {
-        draft.files.append({"pkg/dev", "", 0020644});
+        draft.files.append({ "pkg/dev", "", 0020644 });
     } else if (mutation == QLatin1String("encrypted")) {
         notes.encrypted = true;
     } else if (mutation == QLatin1String("NUL name")) {
-        draft.files.append({"pkg/evilXtxt", "evil\n", 0100644, false});
-        draft.tamperArchive = [](QByteArray &zip) { QCOMPARE(patchAll(zip, "evilX", QByteArray("evil\0", 5)), 2); };
+        draft.files.append({ "pkg/evilXtxt", "evil\n", 0100644, false });
+        draft.tamperArchive
+            = [](QByteArray &zip) { QCOMPARE(patchAll(zip, "evilX", QByteArray("evil\0", 5)), 2); };
     } else if (mutation.startsWith(QLatin1String("name:"))) {
         // Signed and listed: a hostile name is refused even from the maker.
-        draft.files.append(DraftFile{mutation.mid(5).toUtf8(), "evil\n"});
+        draft.files.append(DraftFile { mutation.mid(5).toUtf8(), "evil\n" });
     } else if (mutation != QLatin1String("no key") && mutation != QLatin1String("garbage")) {
         QFAIL("unknown mutation");
     }
@@ -316,13 +351,13 @@ void UpdaterProgramTest::refusesUnsafePackage()
         QVERIFY(draft.write(package));
     const QMap<QString, QByteArray> before = snapshot(app.app(), kOutsideTemp);
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
     QCOMPARE(snapshot(app.app(), kOutsideTemp), before);
     QCOMPARE(QDir(app.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("update.log")});
+        QStringList { QStringLiteral("update.log") });
     QVERIFY(!QFileInfo::exists(QFileInfo(app.app()).absolutePath() + QStringLiteral("/evil.txt")));
-    QCOMPARE(app.startedTags(), QStringList{QStringLiteral("old")});
+    QCOMPARE(app.startedTags(), QStringList { QStringLiteral("old") });
     const QByteArray log = app.log();
     QVERIFY2(log.contains("package refused") && log.contains(reason.toUtf8()), log.constData());
 }
@@ -370,13 +405,13 @@ void UpdaterProgramTest::undoesInterruptedInstallAtNextStart()
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the install did not reach the step");
 
-        runQuietly(app, {QStringLiteral("tavro")});
+        runQuietly(app, { QStringLiteral("tavro") });
 
         QCOMPARE(snapshot(app.app(), kOutsideTemp), before);
-        QCOMPARE(app.startedTags(), QStringList{QStringLiteral("old")});
+        QCOMPARE(app.startedTags(), QStringList { QStringLiteral("old") });
         QVERIFY(app.log().contains("undoing an interrupted install"));
         QCOMPARE(QDir(app.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("update.log")});
+            QStringList { QStringLiteral("update.log") });
     }
 }
 
@@ -389,11 +424,12 @@ void UpdaterProgramTest::installsWhatThePackageToolBuilt()
     QVERIFY(work.isValid());
     const QString secret = work.filePath(QStringLiteral("secret.hex"));
     const QString publicKey = work.filePath(QStringLiteral("public.hex"));
-    QCOMPARE(QProcess::execute(tool, {QStringLiteral("keygen"), QStringLiteral("--out-secret"), secret,
-                                      QStringLiteral("--out-public"), publicKey}),
-             0);
+    QCOMPARE(QProcess::execute(tool,
+                 { QStringLiteral("keygen"), QStringLiteral("--out-secret"), secret,
+                     QStringLiteral("--out-public"), publicKey }),
+        0);
     QCOMPARE(QFileInfo(secret).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
+        QFileDevice::Permissions());
     const QString key = QString::fromLatin1(readFile(publicKey).trimmed());
 
     ScratchApp app;
@@ -404,23 +440,25 @@ void UpdaterProgramTest::installsWhatThePackageToolBuilt()
     QVERIFY(writeFile(from + QStringLiteral("/document/Manual KQ3530A.txt"), "manual\n"));
     QVERIFY(writeFile(from + QStringLiteral("/.git/config"), "never packed\n"));
     const QString package = app.temp() + QStringLiteral("/tavro-V2.6.zip");
-    QCOMPARE(QProcess::execute(tool, {QStringLiteral("build"), QStringLiteral("--key"), secret,
-                                      QStringLiteral("--product"), QStringLiteral("tavro"),
-                                      QStringLiteral("--version"), QStringLiteral("V2.6"),
-                                      QStringLiteral("--from"), from, QStringLiteral("--out"), package}),
-             0);
+    QCOMPARE(QProcess::execute(tool,
+                 { QStringLiteral("build"), QStringLiteral("--key"), secret, QStringLiteral("--product"),
+                     QStringLiteral("tavro"), QStringLiteral("--version"), QStringLiteral("V2.6"),
+                     QStringLiteral("--from"), from, QStringLiteral("--out"), package }),
+        0);
 
-    const PackageCheck check = verifyPackage(package, {key}, QStringLiteral("tavro"), QStringLiteral("V2.5"));
+    const PackageCheck check
+        = verifyPackage(package, { key }, QStringLiteral("tavro"), QStringLiteral("V2.5"));
     QVERIFY2(check.ok, qPrintable(check.reason));
     QCOMPARE(check.version, QStringLiteral("V2.6"));
-    QVERIFY(!verifyPackage(package, {key}, QStringLiteral("tavro"), QStringLiteral("V2.10")).ok);
-    QVERIFY(!verifyPackage(package, {keys.publicHex}, QStringLiteral("tavro"), QStringLiteral("V2.5")).ok);
+    QVERIFY(!verifyPackage(package, { key }, QStringLiteral("tavro"), QStringLiteral("V2.10")).ok);
+    QVERIFY(!verifyPackage(package, { keys.publicHex }, QStringLiteral("tavro"), QStringLiteral("V2.5")).ok);
     // A rotated key in the second slot still verifies.
-    QVERIFY(verifyPackage(package, {keys.publicHex, key}, QStringLiteral("tavro"), QStringLiteral("V2.5")).ok);
+    QVERIFY(
+        verifyPackage(package, { keys.publicHex, key }, QStringLiteral("tavro"), QStringLiteral("V2.5")).ok);
 
-    runQuietly(app, {QStringLiteral("tavro")});
+    runQuietly(app, { QStringLiteral("tavro") });
 
-    QCOMPARE(app.startedTags(), QStringList{QStringLiteral("built")});
+    QCOMPARE(app.startedTags(), QStringList { QStringLiteral("built") });
     QCOMPARE(readFile(app.app() + QStringLiteral("/document/Manual KQ3530A.txt")), QByteArray("manual\n"));
     QVERIFY(!QFileInfo::exists(app.app() + QStringLiteral("/.git")));
 }

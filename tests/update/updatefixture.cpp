@@ -46,13 +46,15 @@ bool PackageDraft::write(const QString &path) const
 
     QFile::remove(path);
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), ZIP_CREATE, &code);
+    zip_t *za
+        = zip_open(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), ZIP_CREATE, &code);
     if (!za)
         return false;
     std::list<QByteArray> keep; // buffers must outlive zip_close
     auto add = [&](const QByteArray &name, const QByteArray &data, quint32 mode, bool encrypted) {
         keep.push_back(data);
-        zip_source_t *source = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        zip_source_t *source
+            = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
         const zip_int64_t index = zip_file_add(za, name.constData(), source, ZIP_FL_ENC_RAW);
         if (index < 0) {
             zip_source_free(source);
@@ -86,7 +88,7 @@ TestKeys TestKeys::make()
     KeyPair pair;
     if (!generateKeyPair(pair))
         return TestKeys();
-    return TestKeys{pair.seed, QString::fromLatin1(pair.publicKey.toHex())};
+    return TestKeys { pair.seed, QString::fromLatin1(pair.publicKey.toHex()) };
 }
 
 QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &excluded)
@@ -94,7 +96,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &exclud
     QMap<QString, QByteArray> out;
     const QDir root(dir);
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString relative = root.relativeFilePath(it.filePath());
@@ -109,8 +111,9 @@ QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &exclud
         else if (info.isDir())
             out.insert(relative, "d");
         else
-            out.insert(relative, QByteArray(info.permissions() & QFileDevice::ExeOwner ? "x:" : "-:")
-                                     + readFile(it.filePath()));
+            out.insert(relative,
+                QByteArray(info.permissions() & QFileDevice::ExeOwner ? "x:" : "-:")
+                    + readFile(it.filePath()));
     }
     return out;
 }
@@ -122,8 +125,8 @@ bool writeFile(const QString &path, const QByteArray &content, bool executable)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         return false;
     file.close();
-    QFileDevice::Permissions permissions =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFileDevice::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable)
         permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return file.setPermissions(permissions);
@@ -194,7 +197,7 @@ bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHe
     if (!writeFile(a + QStringLiteral("/tavro"), programScript("old"), true))
         return false;
     if (!writeFile(a + QStringLiteral("/data/tavro.ini"),
-                   "[update]\npublicKey=" + publicKeyHex.toLatin1() + "\npublicKey2=\n"))
+            "[update]\npublicKey=" + publicKeyHex.toLatin1() + "\npublicKey2=\n"))
         return false;
     const QString connection = QStringLiteral("scratch_app_db");
     bool ok = false;
@@ -203,7 +206,8 @@ bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHe
         db.setDatabaseName(a + QStringLiteral("/data/tavro.db"));
         if (db.open()) {
             QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("CREATE TABLE mapTable (key TEXT NOT NULL, value TEXT, groups TEXT)"))
+            ok = query.exec(
+                     QStringLiteral("CREATE TABLE mapTable (key TEXT NOT NULL, value TEXT, groups TEXT)"))
                 && query.prepare(QStringLiteral("INSERT INTO mapTable VALUES ('software_ver', ?, '')"));
             query.addBindValue(version);
             ok = ok && query.exec();

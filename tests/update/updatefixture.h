@@ -13,10 +13,10 @@
 // to make exactly one thing wrong.
 struct DraftFile
 {
-    QByteArray name;           // inside the archive
+    QByteArray name; // inside the archive
     QByteArray data;
     quint32 unixMode = 0100644; // type and permission bits of the entry
-    bool listed = true;         // named in the manifest
+    bool listed = true; // named in the manifest
     bool inArchive = true;
     qint64 listedSizeDelta = 0; // the manifest claims data.size() plus this
     bool encrypted = false;
@@ -30,10 +30,10 @@ struct PackageDraft
     QString product = QStringLiteral("tavro");
     QString version = QStringLiteral("V2.6");
     QVector<DraftFile> files;
-    QByteArray seed;                                // signing key
+    QByteArray seed; // signing key
     bool withSignature = true;
     std::function<void(QByteArray &)> tamperManifest; // after signing
-    std::function<void(QByteArray &)> tamperArchive;  // the finished zip
+    std::function<void(QByteArray &)> tamperArchive; // the finished zip
 
     QByteArray manifestBytes() const;
     [[nodiscard]] bool write(const QString &path) const;
@@ -69,7 +69,7 @@ class ScratchApp
 {
 public:
     bool create(const QString &updaterBinary, const QString &publicKeyHex,
-                const QString &version = QStringLiteral("V2.5"));
+        const QString &version = QStringLiteral("V2.5"));
     QString app() const { return root.path() + QStringLiteral("/app"); }
     QString temp() const { return app() + QStringLiteral("/tempFile"); }
     QString startedMarker() const { return root.path() + QStringLiteral("/started"); }
@@ -77,8 +77,8 @@ public:
     QByteArray programScript(const QByteArray &tag) const;
 
     // Runs the real updater with the given arguments and waits for it.
-    [[nodiscard]] bool runUpdater(const QStringList &arguments, int *exitCode = nullptr,
-                                  QByteArray *output = nullptr) const;
+    [[nodiscard]] bool runUpdater(
+        const QStringList &arguments, int *exitCode = nullptr, QByteArray *output = nullptr) const;
     // The lines the fake program wrote; waits a while for a start to show.
     QStringList startedTags(int waitMs = 3000) const;
     QByteArray log() const;

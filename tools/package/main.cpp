@@ -31,7 +31,8 @@ int usage()
     say(QStringLiteral(
         "usage:\n"
         "  tavro-package keygen --out-secret FILE --out-public FILE\n"
-        "  tavro-package build --key SECRET --product NAME --version V2.6 --from DIR --out PKG.zip [--folder NAME]\n"
+        "  tavro-package build --key SECRET --product NAME --version V2.6 --from DIR --out PKG.zip [--folder "
+        "NAME]\n"
         "  tavro-package verify --public-key FILE --product NAME [--installed VERSION] PKG.zip"));
     return 2;
 }
@@ -128,8 +129,8 @@ int verify(const QHash<QString, QString> &options, const QStringList &positional
     const QByteArray key = readHexKey(keyPath, kPublicKeyBytes);
     if (key.isEmpty())
         return 1;
-    const PackageCheck check = verifyPackage(positional.first(), {QString::fromLatin1(key.toHex())}, product,
-                                             options.value(QStringLiteral("installed")));
+    const PackageCheck check = verifyPackage(positional.first(), { QString::fromLatin1(key.toHex()) },
+        product, options.value(QStringLiteral("installed")));
     if (!check.ok) {
         say(QStringLiteral("refused: %1").arg(check.reason));
         return 1;
