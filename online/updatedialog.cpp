@@ -87,6 +87,10 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     progressTimer = new QTimer(this);
     progressTimer->setInterval(100);
     connect(progressTimer, &QTimer::timeout, this, &UpdateDialog::updateProgressTimerSlot);
+    prepareTimer = new QTimer(this);
+    prepareTimer->setSingleShot(true);
+    prepareTimer->setInterval(1000);
+    connect(prepareTimer, &QTimer::timeout, this, &UpdateDialog::updatePrepareSlot);
     connect(closeBtn, &QPushButton::clicked, this, &UpdateDialog::closeBtnSlot);
     connect(updateBtn, &QPushButton::clicked, this, &UpdateDialog::updateBtnSlot);
 
@@ -127,6 +131,7 @@ void UpdateDialog::getNewestVersionPostSlot()
         notesBrowser->append(notes);
         if (isNewerVersion(installedSoftwareVersion(), newest)) {
             updateBtn->setEnabled(true);
+            updateBtn->setFocusPolicy(Qt::StrongFocus);
             updateBtn->setFocus(Qt::OtherFocusReason);
         }
     } else {
@@ -184,7 +189,7 @@ void UpdateDialog::updateBtnSlot()
         return;
     }
     statusLabel->setText(tr("Download completed"));
-    QTimer::singleShot(1000, this, &UpdateDialog::updatePrepareSlot);
+    prepareTimer->start();
 }
 
 void UpdateDialog::updatePrepareSlot()
@@ -220,9 +225,10 @@ void UpdateDialog::closeEvent(QCloseEvent *event)
         return;
     }
     updating = 0;
-    // Closing ends the download: the program must not quit for an update the
-    // user turned down.
+    // Closing ends the download, or the hand-over waiting for its second:
+    // the program must not quit for an update the user turned down.
     if (download)
         download->cancel();
+    prepareTimer->stop();
     event->accept();
 }

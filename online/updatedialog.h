@@ -49,6 +49,7 @@ private:
     int updating = 0;
 
     QTimer *progressTimer = nullptr;
+    QTimer *prepareTimer = nullptr;
     HttpManager *download = nullptr;
 };
 

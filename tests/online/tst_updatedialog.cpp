@@ -1,5 +1,7 @@
+#include "appfolder.h"
 #include "dialogsupport.h"
 #include "networkparams.h"
+#include "packagebuilder.h"
 #include "updatedialog.h"
 #include "updateserver.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -44,6 +47,27 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
+// A package of the given version signed with a new key, which becomes the
+// key of the site settings.
+bool makeSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
+{
+    KeyPair keys;
+    if (!generateKeyPair(keys))
+        return false;
+    {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.setValue("update/publicKey", QString::fromLatin1(keys.publicKey.toHex()));
+    }
+    writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
+    QDir().mkpath(QFileInfo(outZip).absolutePath());
+    QString error;
+    const bool ok
+        = buildPackage({ "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, error);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
+
 } // namespace
 
 class TestUpdateDialog : public QObject
@@ -63,6 +87,7 @@ private slots:
     void closeQuestionWhileDownloading();
     void downloadFailureKeepsButtonsDisabled();
     void refusedPackage();
+    void handOver();
     void updaterMissing();
 
 private:
@@ -263,6 +288,40 @@ void TestUpdateDialog::refusedPackage()
         qPrintable(labelText(&dialog, "statusLabel")));
     QTest::qWait(1300);
     QVERIFY(labelText(&dialog, "statusLabel").startsWith("The package was refused"));
+}
+
+void TestUpdateDialog::handOver()
+{
+    // A package the updater would accept: the hand-over follows one second
+    // later, unless the user closes the dialog first.
+    QVERIFY(makeSignedPackage("V2.6", releases + "/V2.6/tavro-V2.6.zip", dir.filePath("signed")));
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases }));
+    pointNetworkParamsAt(server);
+
+    for (const bool closeFirst : { true, false }) {
+        UpdateDialog dialog;
+        dialog.open();
+        QVERIFY(waitForQuery(&dialog));
+        button(&dialog, "updateButton")->click();
+        QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
+        QVERIFY(QFile::exists(appFolder() + "/tempFile/tavro-V2.6.zip"));
+        if (closeFirst) {
+            MessageBoxAnswerer answerer({ QMessageBox::Yes });
+            QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+            QTest::qWait(1500);
+            QCOMPARE(answerer.seenTexts.size(), 1);
+            QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
+        } else {
+            // This test's application folder has no updater to hand over to.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return labelText(&dialog, "statusLabel") == "The updater could not be started"; },
+                3000));
+            QVERIFY(button(&dialog, "closeButton")->isEnabled());
+        }
+    }
+    QSettings(settingsFilePath(), QSettings::IniFormat).remove("update");
 }
 
 void TestUpdateDialog::updaterMissing()
