@@ -47,6 +47,10 @@ ListWidget::ListWidget(QWidget *parent)
         "QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
         "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}"));
     table->verticalHeader()->hide();
+    // Six columns share 768 pixels: longer texts wrap onto a second line
+    // instead of being cut off.
+    table->setWordWrap(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setAlternatingRowColors(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -100,8 +104,11 @@ void ListWidget::refresh(int kind)
             continue;
         QList<QStandardItem *> row;
         for (const QString &text :
-             {chip.name, chip.function, chip.band, chip.modulation, chip.dataRate, chip.package})
-            row << new QStandardItem(text);
+             {chip.name, chip.function, chip.band, chip.modulation, chip.dataRate, chip.package}) {
+            auto *item = new QStandardItem(text);
+            item->setToolTip(text);
+            row << item;
+        }
         model->appendRow(row);
     }
 }

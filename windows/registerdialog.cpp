@@ -91,7 +91,10 @@ QWidget *RegisterDialog::createSidePanel()
     hexRow->addWidget(hexEdit);
     hexRow->addStretch();
 
+    // Nine columns in a 200 pixel panel: keep the spacing tight so the
+    // "Bit:" label is not cut.
     auto *bitGrid = new QGridLayout;
+    bitGrid->setHorizontalSpacing(2);
     bitGrid->addWidget(new QLabel(tr("Bit:")), 0, 0);
     for (int bit = 7; bit >= 0; --bit) {
         const int column = 8 - bit;
@@ -115,6 +118,7 @@ QWidget *RegisterDialog::createSidePanel()
     auto *panel = new QGroupBox;
     panel->setFixedWidth(200);
     auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(hexRow);
     layout->addLayout(bitGrid);
     layout->addLayout(buttonRow);
