@@ -282,6 +282,7 @@ void UpdaterProgramTest::refusesUnsafePackage_data()
                                      << "empty path part";
     QTest::newRow("control character") << "name:pkg/evil\x01.txt"
                                        << "control character";
+    // libzip reads a NUL in a name as a space, so the entry is no listed file.
     QTest::newRow("NUL byte") << "NUL name"
                               << "evil";
 }
