@@ -79,6 +79,8 @@ ListWidget::ListWidget(QWidget *parent)
     layout->addLayout(buttonRow);
     layout->addSpacing(10);
 
+    // Nothing refers to a closed chip list again.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
     setWindowTitle(tr("TAVRO (Transceiver Adjustment Via Register Operations)"));
@@ -135,7 +137,6 @@ void ListWidget::nextBtnSlot()
 void ListWidget::openChip(int row)
 {
     auto *window = new MainWindow(model->item(row, 0)->text());
-    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     close();
 }

@@ -8,7 +8,8 @@ class QTableView;
 
 // The chip selection window: the chip catalogue in a read-only table, four
 // kind filters, and "Next" / double click to open the main window for a chip.
-// The window closes itself once the main window is shown.
+// The window closes itself once the main window is shown, and is deleted when
+// closed: create it with new.
 class ListWidget : public QWidget
 {
     Q_OBJECT

@@ -49,6 +49,8 @@ bool findChip(const QString &chipName, ChipInfo &chip)
 MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     : QMainWindow(parent)
 {
+    // A closed main window is never shown again; "Select Chips" builds a new one.
+    setAttribute(Qt::WA_DeleteOnClose);
     ChipInfo chip;
     if (findChip(chipName, chip))
         setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
@@ -135,7 +137,6 @@ void MainWindow::createMenus()
 void MainWindow::selectChipsActionSlot()
 {
     auto *list = new ListWidget;
-    list->setAttribute(Qt::WA_DeleteOnClose);
     list->show();
     switchingChip = true;
     close();

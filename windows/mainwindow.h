@@ -12,7 +12,8 @@ class RegisterDialog;
 // console below, and the menus for switching chips, export, the serial port,
 // the register table, the chip's documents and the online services. Fifty
 // milliseconds after it is built it starts the server probe, whose result
-// enables the online entries.
+// enables the online entries. The window is deleted when it closes: create it
+// with new.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

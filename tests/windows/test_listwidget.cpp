@@ -66,15 +66,23 @@ private slots:
 
     void cleanup()
     {
-        qDeleteAll(mainWindows());
+        // Deleting a window deletes its menus, which are top-level widgets
+        // too: collect guarded pointers first.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ListWidget *>(w) || qobject_cast<MainWindow *>(w))
+                windows << w;
+        }
+        for (const QPointer<QWidget> &w : qAsConst(windows))
+            delete w.data();
     }
 
     void layoutAndColumns()
     {
-        ListWidget list;
-        auto *table = list.findChild<QTableView *>();
+        QPointer<ListWidget> list = new ListWidget;
+        auto *table = list->findChild<QTableView *>();
         QVERIFY(table);
-        QCOMPARE(list.sizeHint(), QSize(768, 448));
+        QCOMPARE(list->sizeHint(), QSize(768, 448));
         QCOMPARE(table->model()->columnCount(), 6);
         QStringList headers;
         for (int c = 0; c < 6; ++c)
@@ -84,8 +92,8 @@ private slots:
         QCOMPARE(table->model()->index(2, 4).data().toString(), QStringLiteral("3k"));
         QVERIFY(table->verticalHeader()->isHidden());
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QVERIFY(!(list.windowFlags() & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(list.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(list->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(list->windowFlags() & Qt::WindowMaximizeButtonHint));
     }
 
     void filterButtons_data()
@@ -102,39 +110,39 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, names);
-        ListWidget list;
-        list.show();
-        auto *table = list.findChild<QTableView *>();
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
+        auto *table = list->findChild<QTableView *>();
         // Narrow first so "All" has to bring every row back.
-        QTest::mouseClick(button(&list, QStringLiteral("Tx")), Qt::LeftButton);
-        QTest::mouseClick(button(&list, filter), Qt::LeftButton);
+        QTest::mouseClick(button(list.data(), QStringLiteral("Tx")), Qt::LeftButton);
+        QTest::mouseClick(button(list.data(), filter), Qt::LeftButton);
         QCOMPARE(column0(table), names);
     }
 
     void nextWithoutSelectionWarns()
     {
-        ListWidget list;
-        list.show();
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
         testhelp::SeenBox seen;
         testhelp::answerNextBox(&seen);
-        QTest::mouseClick(button(&list, QStringLiteral("Next")), Qt::LeftButton);
+        QTest::mouseClick(button(list.data(), QStringLiteral("Next")), Qt::LeftButton);
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, QStringLiteral("Tips"));
         QCOMPARE(seen.text, QStringLiteral("Please select a chip"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
-        QVERIFY(list.isVisible());
+        QVERIFY(list->isVisible());
         QVERIFY(mainWindows().isEmpty());
     }
 
     void nextOpensSelectedChip()
     {
-        ListWidget list;
-        list.show();
-        auto *table = list.findChild<QTableView *>();
-        QTest::mouseClick(button(&list, QStringLiteral("Rx")), Qt::LeftButton);
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
+        auto *table = list->findChild<QTableView *>();
+        QTest::mouseClick(button(list.data(), QStringLiteral("Rx")), Qt::LeftButton);
         table->selectRow(1);
-        QTest::mouseClick(button(&list, QStringLiteral("Next")), Qt::LeftButton);
-        QTRY_VERIFY(!list.isVisible());
+        QTest::mouseClick(button(list.data(), QStringLiteral("Next")), Qt::LeftButton);
+        QTRY_VERIFY(list.isNull());
         QCOMPARE(mainWindows().size(), 1);
         QVERIFY(mainWindows().first()->isVisible());
         QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (R2)"));
@@ -142,24 +150,24 @@ private slots:
 
     void doubleClickOnAnotherColumn()
     {
-        ListWidget list;
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        auto *table = list.findChild<QTableView *>();
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.data()));
+        auto *table = list->findChild<QTableView *>();
         const QRect band = table->visualRect(table->model()->index(1, 2));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, band.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, band.center());
-        QTRY_VERIFY(!list.isVisible());
+        QTRY_VERIFY(list.isNull());
         QCOMPARE(mainWindows().size(), 1);
         QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (KQ3530A)"));
     }
 
     void cancelCloses()
     {
-        ListWidget list;
-        list.show();
-        QTest::mouseClick(button(&list, QStringLiteral("Cancel")), Qt::LeftButton);
-        QVERIFY(!list.isVisible());
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
+        QTest::mouseClick(button(list.data(), QStringLiteral("Cancel")), Qt::LeftButton);
+        QTRY_VERIFY(list.isNull());
         QVERIFY(mainWindows().isEmpty());
     }
 

@@ -89,10 +89,15 @@ private slots:
 
     void cleanup()
     {
+        // Deleting a window deletes its menus, which are top-level widgets
+        // too: collect guarded pointers first.
+        QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (qobject_cast<ListWidget *>(w) || qobject_cast<RegisterDialog *>(w) || qobject_cast<MainWindow *>(w))
-                delete w;
+                windows << w;
         }
+        for (const QPointer<QWidget> &w : qAsConst(windows))
+            delete w.data();
         qunsetenv("TAVRO_EXTRA_PORTS");
     }
 
@@ -157,9 +162,9 @@ private slots:
 
     void exitAsksCancelThenOk()
     {
-        MainWindow window(QStringLiteral("P1"));
-        window.show();
-        QAction *exit = actionNamed(menuNamed(&window, QStringLiteral("System")), QStringLiteral("Exit"));
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
+        window->show();
+        QAction *exit = actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Exit"));
 
         testhelp::SeenBox seen;
         testhelp::answerNextBox(&seen, QStringLiteral("Cancel"));
@@ -168,19 +173,18 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Exit"));
         QCOMPARE(seen.text, QStringLiteral("Are you sure to exit"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
-        QVERIFY(window.isVisible());
+        QVERIFY(window->isVisible());
 
         seen = {};
         testhelp::answerNextBox(&seen, QStringLiteral("OK"));
         exit->trigger();
         QVERIFY(seen.shown);
-        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(window.isNull());
     }
 
     void selectChipsSwitchesWithoutAsking()
     {
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         testhelp::SeenBox seen;
         QPointer<QTimer> watch = testhelp::answerNextBox(&seen, QString(), 500);
@@ -246,9 +250,9 @@ private slots:
 
     void registerTableOneAtATime()
     {
-        MainWindow window(QStringLiteral("P1"));
-        window.show();
-        QAction *table = actionNamed(menuNamed(&window, QStringLiteral("Test")), QStringLiteral("Register Table"));
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
+        window->show();
+        QAction *table = actionNamed(menuNamed(window, QStringLiteral("Test")), QStringLiteral("Register Table"));
 
         table->trigger();
         QTRY_COMPARE(visibleTopLevels<RegisterDialog>().size(), 1);
@@ -256,8 +260,8 @@ private slots:
         QCOMPARE(first->windowTitle(), QStringLiteral("TAVRO (P1)"));
         QVERIFY(!first->parentWidget());
 
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
         table->trigger();
         QTRY_VERIFY(first->isActiveWindow());
         QCOMPARE(visibleTopLevels<RegisterDialog>().size(), 1);
@@ -271,8 +275,9 @@ private slots:
 
         // Leaving the window takes its register table along.
         testhelp::answerNextBox(nullptr, QStringLiteral("OK"));
-        window.close();
+        window->close();
         QTRY_VERIFY(second.isNull());
+        QTRY_VERIFY(window.isNull());
     }
 
     void documentOutsideItsFolderIsRefused()
