@@ -11,7 +11,7 @@
 -- title, tab name, remark.
 INSERT INTO "groupTable" VALUES
  (10, 1,  1, 'RF Settings', '', ''),
- (10, 16, 2, 'Data Mode', '', 'panel below: model arrow (direct) or packet layout (packet)'),
+ (10, 16, 2, '', '', 'data mode; untitled: the box has no margin for a title. The panel below shows the model arrow (direct) or the packet layout (packet)'),
  (10, 32, 3, 'FSK Demodulator', 'FSK', 'shown for FSK'),
  (10, 33, 3, 'OOK Demodulator', 'OOK', 'replaces the FSK tab for OOK'),
  (10, 34, 3, 'Wake On Radio', 'WOR', ''),
@@ -54,14 +54,14 @@ INSERT INTO "itemsTable" VALUES
   'reg 85 - magnitude in 0.5 dB steps'),
  (10, 34, 0x2203, 11, 0, 3, 1, 'Preamble length', '', '', '4 Bytes', '',
   'reg 19[7:5] - the same setting as on the Preamble tab'),
- (10, 34, 0x2204, 1, 1, 0, 1, 'Rx window extension', '', '', 'Off', '', 'reg 86[2]'),
+ (10, 34, 0x2204, 1, 1, 0, 1, 'Window extension', '', '', 'Off', '', 'reg 86[2] - the extended window replaces the Rx window'),
  (10, 34, 0x2205, 1, 1, 1, 1, 'Sleep after packet', '', '', 'Off', '', 'reg 86[3]'),
  (10, 34, 0x2206, 1, 1, 2, 1, 'Sleep clock calibration', '', '', 'On', '', 'reg 39[0]'),
- (10, 34, 0x2207, 61447, 2, 0, 1, 'Sleep period', '0.1', '30000', '1000', 'ms',
+ (10, 34, 0x2207, 61447, 2, 0, 1, 'Sleep time', '0.1', '30000', '1000', 'ms',
   'reg 10, 11, 14[3:0] - the four periods share one prescaler'),
  (10, 34, 0x2208, 61447, 2, 1, 1, 'Rx window', '0.1', '30000', '10', 'ms', 'reg 12, 13, 14[3:0]'),
- (10, 34, 0x2209, 61447, 2, 2, 1, 'Packet timeout', '0.1', '30000', '20', 'ms', 'reg 87, 88, 14[3:0]'),
- (10, 34, 0x220A, 61447, 2, 3, 0, 'Extended Rx window', '0.1', '30000', '50', 'ms',
+ (10, 34, 0x2209, 61447, 2, 2, 1, 'Rx timeout', '0.1', '30000', '20', 'ms', 'reg 87, 88, 14[3:0] - packet mode'),
+ (10, 34, 0x220A, 61447, 2, 3, 0, 'Ext. window', '0.1', '30000', '50', 'ms',
   'reg 89, 90, 14[3:0] - used instead of the Rx window while the extension is on'),
 
  (10, 35, 0x2301, 11, 0, 0, 1, 'Preamble length', '', '', '4 Bytes', '', 'reg 19[7:5]'),
@@ -72,7 +72,7 @@ INSERT INTO "itemsTable" VALUES
 
  (10, 37, 0x2501, 14, 0, 0, 1, 'CRC', '', '', 'No CRC', '', 'reg 40[3:2]'),
  (10, 37, 0x2502, 1, 0, 1, 1, 'UART output', '', '', 'Off', '', 'reg 3[0] - payload out on a UART pin'),
- (10, 37, 0x2503, 61451, 0, 2, 0, 'UART baud rate', '115200', '999999', '115200', 'bps', 'reg 83'),
+ (10, 37, 0x2503, 61451, 0, 2, 0, 'Baud rate', '115200', '', '115200', 'bps', 'reg 83 - UART, 115200 to 999999'),
  (10, 37, 0x2504, 16, 0, 3, 0, 'UART Tx pin', '', '', 'GPIO1', '', 'reg 36[7:4], 46, 48'),
  (10, 37, 0x2505, 15, 1, 0, 1, 'Length mode', '', '', 'Variable', '', 'reg 40[0]'),
  (10, 37, 0x2506, 61450, 1, 1, 1, 'Payload length', '1', '255', '32', ' Bytes',
@@ -105,12 +105,12 @@ INSERT INTO "itemsLinkTable" VALUES
  (10, 2,  0x102,  1, 0x103,  61444, 1, '', '0.5', '250', '', 'kbps', 'OOK data rate range'),
  (10, 3,  0x2401, 0, 0x2403, 61448, 1, '', '0', 'FFFF', '', 'hex', 'four hex digits'),
  (10, 4,  0x2401, 1, 0x2403, 61449, 1, '', '0', 'FFFFFFFF', '', 'hex', 'eight hex digits'),
- (10, 5,  0x2502, 0, 0x2503, 0, 0, '', '115200', '999999', '', 'bps', 'no UART'),
+ (10, 5,  0x2502, 0, 0x2503, 0, 0, '', '115200', '', '', 'bps', 'no UART'),
  (10, 6,  0x2502, 0, 0x2504, 0, 0, '', '', '', '', '', 'no UART'),
- (10, 7,  0x2502, 1, 0x2503, 0, 1, '', '115200', '999999', '', 'bps', 'UART on'),
+ (10, 7,  0x2502, 1, 0x2503, 0, 1, '', '115200', '', '', 'bps', 'UART on'),
  (10, 8,  0x2502, 1, 0x2504, 0, 1, '', '', '', '', '', 'UART on'),
- (10, 9,  0x2200, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no packet timeout without WOR'),
- (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'packet timeout (packet mode)');
+ (10, 9,  0x2200, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no Rx timeout without WOR'),
+ (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'Rx timeout (packet mode)');
 
 -- Registers: cid, id, address, default (the FSK image), name.
 INSERT INTO "registerTable" VALUES

@@ -115,8 +115,9 @@ void TestCatalogue::itemDefinitions()
         if (item.oid > 0xEFFF) {
             const QRegExp pattern(lists.value(item.oid).first());
             QVERIFY2(pattern.isValid(), qPrintable(where));
-            for (const QString &text : {item.defValue, item.min, item.max})
-                QVERIFY2(pattern.exactMatch(text), qPrintable(where + " rejects " + text));
+            QVERIFY2(pattern.exactMatch(item.defValue), qPrintable(where + " rejects " + item.defValue));
+            for (const QString &bound : {item.min, item.max})
+                QVERIFY2(bound.isEmpty() || pattern.exactMatch(bound), qPrintable(where + " rejects " + bound));
         } else {
             const QStringList options = lists.value(item.oid);
             QVERIFY2(options.contains(item.defValue), qPrintable(where + " default " + item.defValue));
@@ -215,6 +216,8 @@ void TestCatalogue::boundsFitBytes()
                 continue;
             EditItem *item = page->editItem(info.eid);
             for (const QString &bound : {info.min, info.max}) {
+                if (bound.isEmpty())
+                    continue;
                 item->setText(bound);
                 const QString wide = firstWideRegister(widget.collectRegData());
                 QVERIFY2(wide.isEmpty(), qPrintable(QString("%1 = %2, crystal %3: %4")

@@ -108,7 +108,7 @@ def settings_reference(db, chip):
         if group["page"] == 3:
             where += " \u201c%s\u201d" % group["tabName"]
         out.append("<h2>%s <span class=\"note\">(group %d, %s)</span></h2>"
-                   % (esc(group["title"]), group["gid"], esc(where)))
+                   % (esc(group["title"] or "Group %d" % group["gid"]), group["gid"], esc(where)))
         out.append("<table><tr><th>Setting</th><th>Id</th><th>Kind</th><th>Range</th><th>Default</th>"
                    "<th>Unit</th><th>Values</th><th>Registers / notes</th></tr>")
         items = db.execute("select * from itemsTable where cid = ? and gid = ?",
