@@ -54,14 +54,14 @@ INSERT INTO "itemsTable" VALUES
   'reg 85 - magnitude in 0.5 dB steps'),
  (10, 34, 0x2203, 11, 0, 3, 1, 'Preamble length', '', '', '4 Bytes', '',
   'reg 19[7:5] - the same setting as on the Preamble tab'),
- (10, 34, 0x2204, 1, 1, 0, 1, 'Window extension', '', '', 'Off', '', 'reg 86[2] - the extended window replaces the Rx window'),
+ (10, 34, 0x2204, 1, 1, 0, 1, 'Long Rx window', '', '', 'Off', '', 'reg 86[2] - the long Rx window replaces the Rx window'),
  (10, 34, 0x2205, 1, 1, 1, 1, 'Sleep after packet', '', '', 'Off', '', 'reg 86[3]'),
  (10, 34, 0x2206, 1, 1, 2, 1, 'Sleep clock calibration', '', '', 'On', '', 'reg 39[0]'),
  (10, 34, 0x2207, 61447, 2, 0, 1, 'Sleep time', '0.1', '30000', '1000', 'ms',
   'reg 10, 11, 14[3:0] - the four periods share one prescaler'),
  (10, 34, 0x2208, 61447, 2, 1, 1, 'Rx window', '0.1', '30000', '10', 'ms', 'reg 12, 13, 14[3:0]'),
- (10, 34, 0x2209, 61447, 2, 2, 1, 'Rx timeout', '0.1', '30000', '20', 'ms', 'reg 87, 88, 14[3:0] - packet mode'),
- (10, 34, 0x220A, 61447, 2, 3, 0, 'Ext. window', '0.1', '30000', '50', 'ms',
+ (10, 34, 0x2209, 61447, 2, 2, 1, 'Timeout', '0.1', '30000', '20', 'ms', 'reg 87, 88, 14[3:0] - packet timeout, packet mode'),
+ (10, 34, 0x220A, 61447, 2, 3, 0, 'Long Rx', '0.1', '30000', '50', 'ms',
   'reg 89, 90, 14[3:0] - used instead of the Rx window while the extension is on'),
 
  (10, 35, 0x2301, 11, 0, 0, 1, 'Preamble length', '', '', '4 Bytes', '', 'reg 19[7:5]'),
@@ -109,8 +109,8 @@ INSERT INTO "itemsLinkTable" VALUES
  (10, 6,  0x2502, 0, 0x2504, 0, 0, '', '', '', '', '', 'no UART'),
  (10, 7,  0x2502, 1, 0x2503, 0, 1, '', '115200', '', '', 'bps', 'UART on'),
  (10, 8,  0x2502, 1, 0x2504, 0, 1, '', '', '', '', '', 'UART on'),
- (10, 9,  0x2200, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no Rx timeout without WOR'),
- (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'Rx timeout (packet mode)');
+ (10, 9,  0x2200, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no packet timeout without WOR'),
+ (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'packet timeout (packet mode)');
 
 -- Registers: cid, id, address, default (the FSK image), name.
 INSERT INTO "registerTable" VALUES
