@@ -3,7 +3,8 @@
 #include <QLineF>
 #include <QPainter>
 
-ArrowWidget::ArrowWidget(QWidget *parent) : QWidget(parent)
+ArrowWidget::ArrowWidget(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedSize(width, height);
 }

@@ -8,7 +8,8 @@
 
 using namespace itemvalues;
 
-KQ3510A::KQ3510A(const ChipInfo &chip, QWidget *parent) : ChipWidget(chip, parent)
+KQ3510A::KQ3510A(const ChipInfo &chip, QWidget *parent)
+    : ChipWidget(chip, parent)
 {
 }
 
@@ -28,8 +29,8 @@ void KQ3510A::editItem2RegData(EditItem *item, const ItemInfo &info)
         if (!applyFrequencySynthesis(regs, toFloat(item), crystal, false))
             logFormat("[error] %s::editItem2RegData() [Eid:0x%04X] frequency not converted: the crystal "
                       "(item 0x0101) \"%s\" gives a zero divisor\n",
-                      chip.name.toUtf8().constData(), info.eid,
-                      editItem(0x101) ? editItem(0x101)->text().toUtf8().constData() : "");
+                chip.name.toUtf8().constData(), info.eid,
+                editItem(0x101) ? editItem(0x101)->text().toUtf8().constData() : "");
         break;
     case 0x101:
         break;

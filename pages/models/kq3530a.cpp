@@ -50,7 +50,8 @@ QPushButton *panelButton(const QString &text)
 
 } // namespace
 
-KQ3530A::KQ3530A(const ChipInfo &chip, QWidget *parent) : ChipWidget(chip, parent)
+KQ3530A::KQ3530A(const ChipInfo &chip, QWidget *parent)
+    : ChipWidget(chip, parent)
 {
 }
 
@@ -71,8 +72,8 @@ QWidget *KQ3530A::createExtraPanel(int index)
         return panel;
     }
 
-    static const int tabs[3] = {kPreambleTab, kSyncWordTab, kPayloadTab};
-    const QString names[3] = {tr("Preamble"), tr("Syncword"), tr("Payload")};
+    static const int tabs[3] = { kPreambleTab, kSyncWordTab, kPayloadTab };
+    const QString names[3] = { tr("Preamble"), tr("Syncword"), tr("Payload") };
     auto *grid = new QGridLayout;
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -255,7 +256,7 @@ void KQ3530A::updatePayloadTitle()
 void KQ3530A::assignUartTx()
 {
     const QString uartTx = tr("Uart Tx");
-    EditItem *pins[3] = {editItem(0x2801), editItem(0x2802), editItem(0x2803)};
+    EditItem *pins[3] = { editItem(0x2801), editItem(0x2802), editItem(0x2803) };
     EditItem *uartPin = editItem(0x2504);
     if (!uartPin || isSwitchedOff(uartPin)) {
         for (EditItem *pin : pins) {
@@ -300,12 +301,12 @@ void KQ3530A::editItem2RegData(EditItem *item, const ItemInfo &info)
 
     switch (info.eid) {
     case 0x100:
-        if (!applyFrequencySynthesis(regs, toFloat(item), crystal,
-                                     usesNarrowOffset(intValue(0x102), floatValue(0x103))))
+        if (!applyFrequencySynthesis(
+                regs, toFloat(item), crystal, usesNarrowOffset(intValue(0x102), floatValue(0x103))))
             logFormat("[error] %s::editItem2RegData() [Eid:0x%04X] frequency not converted: the crystal "
                       "(item 0x0101) \"%s\" gives a zero divisor\n",
-                      chip.name.toUtf8().constData(), info.eid,
-                      editItem(0x101) ? editItem(0x101)->text().toUtf8().constData() : "");
+                chip.name.toUtf8().constData(), info.eid,
+                editItem(0x101) ? editItem(0x101)->text().toUtf8().constData() : "");
         break;
     case 0x101:
     case 0x104:

@@ -36,9 +36,9 @@ QMap<int, int> kq3510aDefaultImage()
         0xD4, 0x2D, 0xD4, 0x2D, 0x33, 0x00, 0x7F, 0xC8, // 24
         0x80, 0xBC, 0x00, 0x00, 0x00, 0x27, 0x20, 0x83, // 32
         0xF0, 0x68, 0x80, 0xB5, 0x60, 0x35, 0x55, 0x00, // 40
-        0x00,                                           // 48
+        0x00, // 48
         0x00, 0x04, 0x00, 0xE5, 0x02, 0xC0, 0x00, 0xFF, // 80
-        0xFF, 0xFF, 0xFF,                               // 88
+        0xFF, 0xFF, 0xFF, // 88
     };
     return imageFrom(values);
 }
@@ -54,9 +54,9 @@ QMap<int, int> kq3530aDefaultImage(bool ook)
         0xD4, 0x2D, 0xD4, 0x2D, 0x29, 0x00, 0x77, 0xC8, // 24
         0x80, 0xBC, 0x00, 0x1F, 0x00, 0x27, 0x20, 0x03, // 32
         0xF1, 0x64, 0x80, 0xB5, 0x60, 0x35, 0x05, 0x00, // 40
-        0x00,                                           // 48
+        0x00, // 48
         0x00, 0x04, 0x00, 0xE5, 0x02, 0xC0, 0x00, 0x7F, // 80
-        0x00, 0xFF, 0x00,                               // 88
+        0x00, 0xFF, 0x00, // 88
     };
     return imageFrom(values);
 }
@@ -91,43 +91,41 @@ void applyOokRate(RegisterFile &regs, float r, float crystalMHz)
         regs.set(17, static_cast<int>(f.r17));
         regs.set(16, static_cast<int>(f.r16));
     };
-    auto rateWord = [l, r](int divider) {
-        return truncToInt32(static_cast<float>(l / divider) / r) & 0xFF;
-    };
+    auto rateWord = [l, r](int divider) { return truncToInt32(static_cast<float>(l / divider) / r) & 0xFF; };
 
     if (r < 2.0f) {
         regs.update(23, 0xCF, 0x20);
         regs.update(15, 0x1F, 0x00);
         regs.update(9, 0xFF, 0xC0);
         regs.set(28, truncToInt32(static_cast<float>(l / 64) / r * 0.125) & 0xFF);
-        writeFilter({0x18, 0x03, 0x52, 0xC8});
+        writeFilter({ 0x18, 0x03, 0x52, 0xC8 });
         return;
     }
     regs.update(23, 0xCF, 0x10);
     if (r < 15.0f) {
         regs.update(15, 0x1F, 0x60);
         regs.update(9, 0xFF, 0xC0);
-        writeFilter({0x18, 0x03, 0x52, 0xC8});
+        writeFilter({ 0x18, 0x03, 0x52, 0xC8 });
         regs.set(28, rateWord(64));
     } else if (r < 30.0f) {
         regs.update(15, 0x1F, 0x60);
         regs.update(9, 0x3F, 0x80);
-        writeFilter({0x0C, 0x00, 0x69, 0xF6});
+        writeFilter({ 0x0C, 0x00, 0x69, 0xF6 });
         regs.set(28, rateWord(32));
     } else if (r < 60.0f) {
         regs.update(15, 0x1F, 0x60);
         regs.update(9, 0x3F, 0x40);
-        writeFilter({0x04, 0x00, 0x0D, 0x3B});
+        writeFilter({ 0x04, 0x00, 0x0D, 0x3B });
         regs.set(28, rateWord(16));
     } else if (r < 120.0f) {
         regs.update(15, 0x1F, 0x60);
         regs.update(9, 0x3F, 0x00);
-        writeFilter({0x00, 0x00, 0x01, 0x99});
+        writeFilter({ 0x00, 0x00, 0x01, 0x99 });
         regs.set(28, rateWord(8));
     } else {
         regs.update(15, 0x1F, r < 200.0f ? 0x20 : 0x00);
         regs.update(9, 0x3F, 0x00);
-        writeFilter({0x00, 0x00, 0x02, 0xCB});
+        writeFilter({ 0x00, 0x00, 0x02, 0xCB });
         regs.set(28, rateWord(8));
     }
 }
@@ -208,7 +206,8 @@ int periodPrescaler(const DutyPeriods &periods)
 
 quint32 periodCount(float ms, int prescaler)
 {
-    const quint32 count = static_cast<quint32>(truncToInt32(ms * 32.0f / static_cast<float>(prescaler + 1) - 1.0f));
+    const quint32 count
+        = static_cast<quint32>(truncToInt32(ms * 32.0f / static_cast<float>(prescaler + 1) - 1.0f));
     return count > 0xFFFF ? 0xFFFF : count;
 }
 
@@ -218,7 +217,7 @@ void applyDutyPeriods(RegisterFile &regs, const DutyPeriods &periods)
     if (n >= 0)
         regs.update(14, 0xF0, static_cast<quint32>(n));
     const int prescaler = regs.value(14) & 0x0F;
-    static const int pairs[4] = {10, 12, 87, 89};
+    static const int pairs[4] = { 10, 12, 87, 89 };
     for (int k = 0; k < 4; ++k) {
         if (!periods.enabled[k])
             continue;

@@ -15,21 +15,21 @@
 // The KQ3530A image: OOK (modulation non-zero) or FSK.
 [[nodiscard]] QMap<int, int> kq3530aDefaultImage(bool ook);
 
-void applyModulation(RegisterFile &regs, int v);      // reg 3 bit 1
-void applyDataMode(RegisterFile &regs, int v);        // reg 23 bit 7 (packet)
-void applyPeakDetector(RegisterFile &regs, int v);    // reg 14 bit 7
+void applyModulation(RegisterFile &regs, int v); // reg 3 bit 1
+void applyDataMode(RegisterFile &regs, int v); // reg 23 bit 7 (packet)
+void applyPeakDetector(RegisterFile &regs, int v); // reg 14 bit 7
 
 // Data rate for OOK: six bands, each a set of filter and clock settings
 // written in a fixed order (reg 28 comes early in the lowest band).
 void applyOokRate(RegisterFile &regs, float rateKbps, float crystalMHz);
 
 // Wake-on-radio and duty cycling.
-void applyWakeOnRadio(RegisterFile &regs, int v);           // reg 3 bits 7..6
-void applyWakeUpMode(RegisterFile &regs, quint32 v);        // reg 86 bits 1..0
-void applyRssiThreshold(RegisterFile &regs, int v);         // reg 85, 0.5 dB steps, not reduced
-void applyPreambleLength(RegisterFile &regs, int v);        // reg 19 bits 7..5
-void applyRxWindowExtension(RegisterFile &regs, int v);     // reg 86 bit 2
-void applySleepAfterRx(RegisterFile &regs, int v);          // reg 86 bit 3
+void applyWakeOnRadio(RegisterFile &regs, int v); // reg 3 bits 7..6
+void applyWakeUpMode(RegisterFile &regs, quint32 v); // reg 86 bits 1..0
+void applyRssiThreshold(RegisterFile &regs, int v); // reg 85, 0.5 dB steps, not reduced
+void applyPreambleLength(RegisterFile &regs, int v); // reg 19 bits 7..5
+void applyRxWindowExtension(RegisterFile &regs, int v); // reg 86 bit 2
+void applySleepAfterRx(RegisterFile &regs, int v); // reg 86 bit 3
 void applySleepClockCalibration(RegisterFile &regs, int v); // reg 39 bit 0
 
 // The four duty-cycle periods (ms) share one prescaler in reg 14 bits 3..0.
@@ -38,8 +38,8 @@ void applySleepClockCalibration(RegisterFile &regs, int v); // reg 39 bit 0
 // counts as 0 in the prescaler choice and writes no count.
 struct DutyPeriods
 {
-    std::array<float, 4> ms{};
-    std::array<bool, 4> enabled{};
+    std::array<float, 4> ms {};
+    std::array<bool, 4> enabled {};
 };
 // The prescaler nibble n (prescaler n + 1) the periods need, or -1 when no
 // prescaler suits them and reg 14 keeps its nibble.
@@ -55,11 +55,11 @@ void applySyncLength(RegisterFile &regs, int v); // reg 23 bit 6 (32 bits)
 void applySyncWord(RegisterFile &regs, quint32 word, bool reversed, bool longWord);
 
 // Packet handler and its UART output.
-void applyCrc(RegisterFile &regs, int v);          // reg 40 bits 3..2
-void applyUartOutput(RegisterFile &regs, int v);   // reg 3 bit 0
+void applyCrc(RegisterFile &regs, int v); // reg 40 bits 3..2
+void applyUartOutput(RegisterFile &regs, int v); // reg 3 bit 0
 void applyUartBaud(RegisterFile &regs, int baud, float crystalMHz); // reg 83
-void applyUartTxPin(RegisterFile &regs, int v);    // routes UART Tx to GPIO1/2/3
-void applyLengthMode(RegisterFile &regs, int v);   // reg 40 bit 0 (fixed)
+void applyUartTxPin(RegisterFile &regs, int v); // routes UART Tx to GPIO1/2/3
+void applyLengthMode(RegisterFile &regs, int v); // reg 40 bit 0 (fixed)
 void applyPayloadLength(RegisterFile &regs, int v); // reg 38
 
 // Pins.

@@ -35,7 +35,8 @@ SynthesisWords synthesisWords(float freqMHz, float crystalMHz, quint32 offsetHz)
 
 bool applyFrequencySynthesis(RegisterFile &regs, float freqMHz, float crystalMHz, bool narrowOffset)
 {
-    const SynthesisWords w = synthesisWords(freqMHz, crystalMHz, narrowOffset ? kNarrowOffsetHz : kWideOffsetHz);
+    const SynthesisWords w
+        = synthesisWords(freqMHz, crystalMHz, narrowOffset ? kNarrowOffsetHz : kWideOffsetHz);
     if (!w.valid)
         return false;
     if (narrowOffset)
@@ -70,14 +71,14 @@ qint32 crystalKHz(float crystalMHz)
 RateBand fskRateBand(float rateKbps)
 {
     if (rateKbps < 3.0f)
-        return {256, 0x50};
+        return { 256, 0x50 };
     if (rateKbps < 5.0f)
-        return {128, 0x40};
+        return { 128, 0x40 };
     if (rateKbps < 10.0f)
-        return {64, 0x30};
+        return { 64, 0x30 };
     if (rateKbps < 20.0f)
-        return {32, 0x20};
-    return {16, 0x10};
+        return { 32, 0x20 };
+    return { 16, 0x10 };
 }
 
 void applyFskRate(RegisterFile &regs, float rateKbps, float crystalMHz)
@@ -94,11 +95,11 @@ DividerChoice dividerChoice(float k)
     for (int i = 7; i <= 15; ++i) {
         p = truncToInt32(k / static_cast<float>(i + 1));
         if (p >= 2 && p <= 15)
-            return {i, p};
+            return { i, p };
     }
     // No divider brings the prescaler into range: the last one, with what it
     // gave (the caller clamps it to the nibble).
-    return {15, p};
+    return { 15, p };
 }
 
 void applyDividerSearch(RegisterFile &regs, int deviationKHz, float rateKbps, float crystalMHz)

@@ -21,13 +21,13 @@ constexpr quint32 kNarrowOffsetHz = 200000;
 // The synthesizer words for one carrier frequency.
 struct SynthesisWords
 {
-    bool valid = false;  // false: the divisor is 0, nothing may be written
+    bool valid = false; // false: the divisor is 0, nothing may be written
     bool highBand = false; // above 600 MHz: the reference is not halved
-    qint32 reference = 0;  // crystal in Hz
-    qint32 divisor = 0;    // reference, halved in the low band
-    quint32 n = 0;         // carrier plus offset in Hz
-    quint32 p = 0;         // integer part of n / divisor
-    quint32 q = 0;         // 17-bit fraction, rounded
+    qint32 reference = 0; // crystal in Hz
+    qint32 divisor = 0; // reference, halved in the low band
+    quint32 n = 0; // carrier plus offset in Hz
+    quint32 p = 0; // integer part of n / divisor
+    quint32 q = 0; // 17-bit fraction, rounded
 };
 
 [[nodiscard]] SynthesisWords synthesisWords(float freqMHz, float crystalMHz, quint32 offsetHz);
@@ -35,8 +35,8 @@ struct SynthesisWords
 // Frequency synthesis: reg 41 bit 3 (set for the wide offset), reg 3 bit 3
 // (band), reg 4..6 (fraction and integer part). Returns false and writes
 // nothing when the crystal gives a zero divisor (0, empty or far too small).
-[[nodiscard]] bool applyFrequencySynthesis(RegisterFile &regs, float freqMHz, float crystalMHz,
-                                           bool narrowOffset);
+[[nodiscard]] bool applyFrequencySynthesis(
+    RegisterFile &regs, float freqMHz, float crystalMHz, bool narrowOffset);
 
 // Whether the KQ3530A uses the narrow offset: OOK up to 120 kbps.
 [[nodiscard]] bool usesNarrowOffset(int modulation, float rateKbps);
@@ -68,7 +68,7 @@ struct DividerChoice
 void applyDividerSearch(RegisterFile &regs, int deviationKHz, float rateKbps, float crystalMHz);
 
 // Single-field rules.
-void applyLnaGain(RegisterFile &regs, int v);         // reg 35
-void applyRxBandwidth(RegisterFile &regs, int v);     // reg 41 bits 1..0
-void applyAfc(RegisterFile &regs, int v);             // reg 29 bit 5 (clear = on)
-void applyDataSlicer(RegisterFile &regs, quint32 v);  // reg 9 bits 4..3, reg 85
+void applyLnaGain(RegisterFile &regs, int v); // reg 35
+void applyRxBandwidth(RegisterFile &regs, int v); // reg 41 bits 1..0
+void applyAfc(RegisterFile &regs, int v); // reg 29 bit 5 (clear = on)
+void applyDataSlicer(RegisterFile &regs, quint32 v); // reg 9 bits 4..3, reg 85

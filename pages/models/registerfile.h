@@ -12,7 +12,10 @@ class RegisterFile
 {
 public:
     RegisterFile() = default;
-    explicit RegisterFile(const QMap<int, int> &image) : regs(image) {}
+    explicit RegisterFile(const QMap<int, int> &image)
+        : regs(image)
+    {
+    }
 
     // Low eight bits of the stored value; 0 for an address never written.
     quint8 value(int address) const { return static_cast<quint8>(regs.value(address) & 0xFF); }

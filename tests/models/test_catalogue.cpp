@@ -73,7 +73,7 @@ void TestCatalogue::everyChipBuilds()
         kinds.insert(chip.type);
         ids.insert(chip.cid);
     }
-    QCOMPARE(kinds, (QSet<int>{1, 2, 3}));
+    QCOMPARE(kinds, (QSet<int> { 1, 2, 3 }));
     QVERIFY(ids.contains(10) && ids.contains(11) && ids.contains(1));
 
     for (const ChipInfo &chip : qAsConst(chips)) {
@@ -107,7 +107,8 @@ void TestCatalogue::itemDefinitions()
     QVERIFY(db.findItemsTable(items));
     QVERIFY(items.size() > 40);
     for (const ItemInfo &item : qAsConst(items)) {
-        const QString where = QString("cid %1 item 0x%2 %3").arg(item.cid).arg(item.eid, 0, 16).arg(item.name);
+        const QString where
+            = QString("cid %1 item 0x%2 %3").arg(item.cid).arg(item.eid, 0, 16).arg(item.name);
         // The high byte of an item id is its group.
         QVERIFY2(item.eid >> 8 == item.gid, qPrintable(where));
         QVERIFY2(!item.name.isEmpty(), qPrintable(where));
@@ -116,8 +117,9 @@ void TestCatalogue::itemDefinitions()
             const QRegExp pattern(lists.value(item.oid).first());
             QVERIFY2(pattern.isValid(), qPrintable(where));
             QVERIFY2(pattern.exactMatch(item.defValue), qPrintable(where + " rejects " + item.defValue));
-            for (const QString &bound : {item.min, item.max})
-                QVERIFY2(bound.isEmpty() || pattern.exactMatch(bound), qPrintable(where + " rejects " + bound));
+            for (const QString &bound : { item.min, item.max })
+                QVERIFY2(
+                    bound.isEmpty() || pattern.exactMatch(bound), qPrintable(where + " rejects " + bound));
         } else {
             const QStringList options = lists.value(item.oid);
             QVERIFY2(options.contains(item.defValue), qPrintable(where + " default " + item.defValue));
@@ -209,19 +211,19 @@ void TestCatalogue::boundsFitBytes()
 
     QVector<ItemInfo> items;
     QVERIFY(db.findItemsTable(items, cid));
-    for (const QString &crystal : {QString("24"), QString("28")}) {
+    for (const QString &crystal : { QString("24"), QString("28") }) {
         page->editItem(0x101)->setText(crystal);
         for (const ItemInfo &info : qAsConst(items)) {
             if (info.oid <= 0xEFFF || info.eid == 0x101)
                 continue;
             EditItem *item = page->editItem(info.eid);
-            for (const QString &bound : {info.min, info.max}) {
+            for (const QString &bound : { info.min, info.max }) {
                 if (bound.isEmpty())
                     continue;
                 item->setText(bound);
                 const QString wide = firstWideRegister(widget.collectRegData());
-                QVERIFY2(wide.isEmpty(), qPrintable(QString("%1 = %2, crystal %3: %4")
-                                                        .arg(info.name, bound, crystal, wide)));
+                QVERIFY2(wide.isEmpty(),
+                    qPrintable(QString("%1 = %2, crystal %3: %4").arg(info.name, bound, crystal, wide)));
             }
             item->setText(info.defValue);
         }

@@ -102,10 +102,10 @@ void TestModelPages::defaultConversion_data()
     // KQ3530A also (packet mode, WOR on): periods 1000/10/20 ms fit prescaler
     //  1 -> reg 14 = 40 and counts 31999 = 7CFF, 319 = 013F, 639 = 027F.
     QTest::newRow("KQ3530A") << "KQ3530A"
-                             << QStringList{"10=FF", "11=7C", "12=3F", "13=01", "14=40", "23=D7", "28=2A",
-                                            "35=3F", "37=23", "87=7F", "88=02"}
+                             << QStringList { "10=FF", "11=7C", "12=3F", "13=01", "14=40", "23=D7", "28=2A",
+                                    "35=3F", "37=23", "87=7F", "88=02" }
                              << 20;
-    QTest::newRow("KQ3510A") << "KQ3510A" << QStringList{"23=D7", "28=2A", "35=3F", "37=23"} << 9;
+    QTest::newRow("KQ3510A") << "KQ3510A" << QStringList { "23=D7", "28=2A", "35=3F", "37=23" } << 9;
 }
 
 void TestModelPages::defaultConversion()
@@ -130,13 +130,13 @@ void TestModelPages::ookImageAndTabs()
 {
     auto widget = openChip("KQ3530A");
     ChipWidget *page = widget->chipPage();
-    QCOMPARE(tabTexts(*widget), (QStringList{"FSK", "Preamble", "Sync Word", "Payload", "WOR", "GPIO"}));
+    QCOMPARE(tabTexts(*widget), (QStringList { "FSK", "Preamble", "Sync Word", "Payload", "WOR", "GPIO" }));
 
     page->editItem(0x102)->setValue(1);
-    QCOMPARE(tabTexts(*widget), (QStringList{"OOK", "Preamble", "Sync Word", "Payload", "WOR", "GPIO"}));
+    QCOMPARE(tabTexts(*widget), (QStringList { "OOK", "Preamble", "Sync Word", "Payload", "WOR", "GPIO" }));
     // The data mode selector rebuilds the tabs and keeps the OOK tab.
     page->editItem(0x1000)->setValue(0);
-    QCOMPARE(tabTexts(*widget), (QStringList{"OOK", "Direct", "WOR", "GPIO"}));
+    QCOMPARE(tabTexts(*widget), (QStringList { "OOK", "Direct", "WOR", "GPIO" }));
     page->editItem(0x1000)->setValue(1);
 
     // OOK at 4.8 kbps: image A, narrow offset, the six-band rate table
@@ -238,7 +238,7 @@ void TestModelPages::uartTxAssignment()
     ChipWidget *page = widget->chipPage();
     EditItem *uart = page->editItem(0x2502);
     EditItem *pin = page->editItem(0x2504);
-    EditItem *gpio[3] = {page->editItem(0x2801), page->editItem(0x2802), page->editItem(0x2803)};
+    EditItem *gpio[3] = { page->editItem(0x2801), page->editItem(0x2802), page->editItem(0x2803) };
 
     QVERIFY(!pin->isEnabledTo(nullptr)); // UART off
     pin->setValue(1);
@@ -309,11 +309,16 @@ void TestModelPages::zeroDivisor_data()
     QTest::addColumn<QString>("chip");
     QTest::addColumn<QString>("crystal");
 
-    QTest::newRow("KQ3530A empty") << "KQ3530A" << "";
-    QTest::newRow("KQ3530A 0") << "KQ3530A" << "0";
-    QTest::newRow("KQ3530A tiny") << "KQ3530A" << "0.0000001";
-    QTest::newRow("KQ3510A empty") << "KQ3510A" << "";
-    QTest::newRow("KQ3510A 0") << "KQ3510A" << "0";
+    QTest::newRow("KQ3530A empty") << "KQ3530A"
+                                   << "";
+    QTest::newRow("KQ3530A 0") << "KQ3530A"
+                               << "0";
+    QTest::newRow("KQ3530A tiny") << "KQ3530A"
+                                  << "0.0000001";
+    QTest::newRow("KQ3510A empty") << "KQ3510A"
+                                   << "";
+    QTest::newRow("KQ3510A 0") << "KQ3510A"
+                               << "0";
 }
 
 void TestModelPages::zeroDivisor()
@@ -325,7 +330,7 @@ void TestModelPages::zeroDivisor()
     widget->chipPage()->editItem(0x101)->setText(crystal);
     const RegisterData data = widget->collectRegData();
     const QMap<int, int> image = kq3510aDefaultImage();
-    for (int reg : {3, 4, 5, 6, 41})
+    for (int reg : { 3, 4, 5, 6, 41 })
         QCOMPARE(data.registers.value(reg), image.value(reg));
     // Rates divide the crystal's kHz by their divider: 0 stays 0.
     QCOMPARE(data.registers.value(28), 0);

@@ -101,15 +101,15 @@ void TestRules::synthesis_data()
 
     // Image B holds reg 3 = F4, reg 41 = 68.
     QTest::newRow("433.92/26 wide") << 433.92f << 26.0f << false << 13000000 << 434260000u << 33u << 0xF4
-                                     << 0x68 << 0x2A << 0xCF << 0x84;
-    QTest::newRow("433.92/26 narrow") << 433.92f << 26.0f << true << 13000000 << 434120000u << 33u << 0xF4
-                                       << 0x60 << 0xA6 << 0xC9 << 0x84;
+                                    << 0x68 << 0x2A << 0xCF << 0x84;
+    QTest::newRow("433.92/26 narrow")
+        << 433.92f << 26.0f << true << 13000000 << 434120000u << 33u << 0xF4 << 0x60 << 0xA6 << 0xC9 << 0x84;
     QTest::newRow("600 halves") << 600.0f << 26.0f << false << 13000000 << 600340000u << 46u << 0xF4 << 0x68
                                 << 0x29 << 0x5C << 0xB8;
     QTest::newRow("600.1 full") << 600.1f << 26.0f << false << 26000000 << 600439968u << 23u << 0xFC << 0x68
                                 << 0x0C << 0x30 << 0x5C;
-    QTest::newRow("915/24") << 915.0f << 24.0f << false << 24000000 << 915340000u << 38u << 0xFC << 0x68 << 0x41
-                            << 0x47 << 0x98;
+    QTest::newRow("915/24") << 915.0f << 24.0f << false << 24000000 << 915340000u << 38u << 0xFC << 0x68
+                            << 0x41 << 0x47 << 0x98;
 }
 
 void TestRules::synthesis()
@@ -207,18 +207,18 @@ void TestRules::ookRate_data()
     QTest::addColumn<QVector<int>>("expected"); // reg 23, 15, 9, 19, 18, 17, 16, 28
     QTest::addColumn<Writes>("order");
 
-    const Writes low{23, 15, 9, 28, 19, 19, 18, 17, 16};
-    const Writes usual{23, 15, 9, 19, 19, 18, 17, 16, 28};
+    const Writes low { 23, 15, 9, 28, 19, 19, 18, 17, 16 };
+    const Writes usual { 23, 15, 9, 19, 19, 18, 17, 16, 28 };
     // Start: image A (reg 23 D7, 15 A0, 9 C0) with reg 19 = 8F, whose low
     // two bits the second write of reg 19 clears. L = 26000.
-    QTest::newRow("1.2") << 1.2f << QVector<int>{0xE7, 0x00, 0xC0, 0x98, 0x03, 0x52, 0xC8, 42} << low;
-    QTest::newRow("2") << 2.0f << QVector<int>{0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 203} << usual;
-    QTest::newRow("4.8") << 4.8f << QVector<int>{0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 84} << usual;
-    QTest::newRow("15") << 15.0f << QVector<int>{0xD7, 0x60, 0x80, 0x8C, 0x00, 0x69, 0xF6, 54} << usual;
-    QTest::newRow("38.4") << 38.4f << QVector<int>{0xD7, 0x60, 0x40, 0x84, 0x00, 0x0D, 0x3B, 42} << usual;
-    QTest::newRow("100") << 100.0f << QVector<int>{0xD7, 0x60, 0x00, 0x80, 0x00, 0x01, 0x99, 32} << usual;
-    QTest::newRow("120") << 120.0f << QVector<int>{0xD7, 0x20, 0x00, 0x80, 0x00, 0x02, 0xCB, 27} << usual;
-    QTest::newRow("200") << 200.0f << QVector<int>{0xD7, 0x00, 0x00, 0x80, 0x00, 0x02, 0xCB, 16} << usual;
+    QTest::newRow("1.2") << 1.2f << QVector<int> { 0xE7, 0x00, 0xC0, 0x98, 0x03, 0x52, 0xC8, 42 } << low;
+    QTest::newRow("2") << 2.0f << QVector<int> { 0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 203 } << usual;
+    QTest::newRow("4.8") << 4.8f << QVector<int> { 0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 84 } << usual;
+    QTest::newRow("15") << 15.0f << QVector<int> { 0xD7, 0x60, 0x80, 0x8C, 0x00, 0x69, 0xF6, 54 } << usual;
+    QTest::newRow("38.4") << 38.4f << QVector<int> { 0xD7, 0x60, 0x40, 0x84, 0x00, 0x0D, 0x3B, 42 } << usual;
+    QTest::newRow("100") << 100.0f << QVector<int> { 0xD7, 0x60, 0x00, 0x80, 0x00, 0x01, 0x99, 32 } << usual;
+    QTest::newRow("120") << 120.0f << QVector<int> { 0xD7, 0x20, 0x00, 0x80, 0x00, 0x02, 0xCB, 27 } << usual;
+    QTest::newRow("200") << 200.0f << QVector<int> { 0xD7, 0x00, 0x00, 0x80, 0x00, 0x02, 0xCB, 16 } << usual;
 }
 
 void TestRules::ookRate()
@@ -231,7 +231,7 @@ void TestRules::ookRate()
     RegisterFile regs(start);
     applyOokRate(regs, rate, 26.0f);
 
-    const int addresses[] = {23, 15, 9, 19, 18, 17, 16, 28};
+    const int addresses[] = { 23, 15, 9, 19, 18, 17, 16, 28 };
     for (int k = 0; k < 8; ++k)
         QVERIFY2(regs.value(addresses[k]) == expected.at(k), qPrintable(QString("reg %1").arg(addresses[k])));
     QTEST(writtenAddresses(regs), "order");
@@ -296,28 +296,31 @@ void TestRules::periods_data()
     QTest::addColumn<int>("prescaler");
     QTest::addColumn<QVector<int>>("expected"); // reg 14, 10, 11, 12, 13, 87, 88, 89, 90
 
-    const QVector<bool> two{true, true, false, false};
+    const QVector<bool> two { true, true, false, false };
     // Image B: reg 14 = 42, reg 10..13 = 01 00 FF FF, reg 87..90 = FF.
     // 1 and 1000 fit prescaler 1: counts 32 and 32000, stored less one.
-    QTest::newRow("1 and 1000") << QVector<float>{1, 1000, 0, 0} << two << 0
-                                << QVector<int>{0x40, 0x1F, 0x00, 0xFF, 0x7C, 0xFF, 0xFF, 0xFF, 0xFF};
+    QTest::newRow("1 and 1000") << QVector<float> { 1, 1000, 0, 0 } << two << 0
+                                << QVector<int> { 0x40, 0x1F, 0x00, 0xFF, 0x7C, 0xFF, 0xFF, 0xFF, 0xFF };
     // 0.05 * 32 < 2 for every prescaler, and no prescaler comes within 10 %
     // of 0.05: the nibble stays 2 (prescaler 3): 0.05*32/3-1 -> 0,
     // 1000*32/3-1 = 10665 = 29A9.
-    QTest::newRow("0.05 and 1000") << QVector<float>{0.05f, 1000, 0, 0} << two << -1
-                                   << QVector<int>{0x42, 0x00, 0x00, 0xA9, 0x29, 0xFF, 0xFF, 0xFF, 0xFF};
+    QTest::newRow("0.05 and 1000") << QVector<float> { 0.05f, 1000, 0, 0 } << two << -1
+                                   << QVector<int> { 0x42, 0x00, 0x00, 0xA9, 0x29, 0xFF, 0xFF, 0xFF, 0xFF };
     // 40000 needs more than prescaler 16; the fallback finds 16 exact for 1 ms.
-    QTest::newRow("1 and 40000") << QVector<float>{1, 40000, 0, 0} << two << 15
-                                 << QVector<int>{0x4F, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    QTest::newRow("1 and 40000") << QVector<float> { 1, 40000, 0, 0 } << two << 15
+                                 << QVector<int> { 0x4F, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
     // A disabled period takes no part and keeps its pair.
-    QTest::newRow("disabled large") << QVector<float>{1, 40000, 0, 0} << QVector<bool>{true, false, false, false}
-                                    << 0 << QVector<int>{0x40, 0x1F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    QTest::newRow("disabled large") << QVector<float> { 1, 40000, 0, 0 }
+                                    << QVector<bool> { true, false, false, false } << 0
+                                    << QVector<int> { 0x40, 0x1F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
     // Enabled zero periods count -1, which saturates.
-    QTest::newRow("all four") << QVector<float>{100, 10, 0, 2.5f} << QVector<bool>{true, true, true, true} << 0
-                              << QVector<int>{0x40, 0x7F, 0x0C, 0x3F, 0x01, 0xFF, 0xFF, 0x4F, 0x00};
+    QTest::newRow("all four") << QVector<float> { 100, 10, 0, 2.5f }
+                              << QVector<bool> { true, true, true, true } << 0
+                              << QVector<int> { 0x40, 0x7F, 0x0C, 0x3F, 0x01, 0xFF, 0xFF, 0x4F, 0x00 };
     // With every period out of play any prescaler fits: the first is taken.
-    QTest::newRow("nothing enabled") << QVector<float>{1, 2, 3, 4} << QVector<bool>{false, false, false, false}
-                                     << 0 << QVector<int>{0x40, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    QTest::newRow("nothing enabled") << QVector<float> { 1, 2, 3, 4 }
+                                     << QVector<bool> { false, false, false, false } << 0
+                                     << QVector<int> { 0x40, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
 }
 
 void TestRules::periods()
@@ -335,11 +338,10 @@ void TestRules::periods()
 
     RegisterFile regs = imageB();
     applyDutyPeriods(regs, p);
-    const int addresses[] = {14, 10, 11, 12, 13, 87, 88, 89, 90};
+    const int addresses[] = { 14, 10, 11, 12, 13, 87, 88, 89, 90 };
     for (int k = 0; k < 9; ++k)
-        QVERIFY2(regs.value(addresses[k]) == expected.at(k), qPrintable(QString("reg %1 is %2")
-                                                                             .arg(addresses[k])
-                                                                             .arg(regs.value(addresses[k]), 0, 16)));
+        QVERIFY2(regs.value(addresses[k]) == expected.at(k),
+            qPrintable(QString("reg %1 is %2").arg(addresses[k]).arg(regs.value(addresses[k]), 0, 16)));
 }
 
 void TestRules::syncWord_data()
@@ -393,7 +395,7 @@ void TestRules::gpio1()
     QFETCH(uint, function);
     QFETCH(uint, code);
     QCOMPARE(gpio1Code(function), code);
-    RegisterFile regs(QMap<int, int>{{36, 0x5A}});
+    RegisterFile regs(QMap<int, int> { { 36, 0x5A } });
     applyGpio1(regs, function);
     QCOMPARE(uint(regs.value(36)), (code << 4) | 0xA);
 }
@@ -430,7 +432,7 @@ void TestRules::gpio23()
     QFETCH(uint, partner);
     QFETCH(int, reg9in);
 
-    RegisterFile regs(QMap<int, int>{{9, reg9in}, {46, 0xFF}, {48, 0x77}});
+    RegisterFile regs(QMap<int, int> { { 9, reg9in }, { 46, 0xFF }, { 48, 0x77 } });
     applyGpio23(regs, slot, function, partner);
     QTEST(int(regs.value(46)), "reg46");
     QTEST(int(regs.value(48)), "reg48");
@@ -451,7 +453,8 @@ void TestRules::singleFields()
     applyRssiThreshold(regs, std::numeric_limits<int>::min()); // must not overflow
 
     // Preamble: (2v + 2) capped at 7 in bits 7..5; image B reg 19 = 88.
-    const int preamble[][2] = {{0, 0x48}, {1, 0x88}, {2, 0xC8}, {3, 0xE8}, {127, 0x08}, {-1, 0x08}};
+    const int preamble[][2]
+        = { { 0, 0x48 }, { 1, 0x88 }, { 2, 0xC8 }, { 3, 0xE8 }, { 127, 0x08 }, { -1, 0x08 } };
     for (const auto &c : preamble) {
         applyPreambleLength(regs, c[0]);
         QCOMPARE(int(regs.value(19)), c[1]);
