@@ -45,9 +45,16 @@ UpdateDataDialog::UpdateDataDialog(QWidget *parent)
 
 void UpdateDataDialog::cancelBtnSlot()
 {
+    reject();
+}
+
+void UpdateDataDialog::reject()
+{
+    // However the dialog is closed, a download under way ends with it:
+    // nothing is installed behind a dialog the user dismissed.
     if (download)
         download->cancel();
-    reject();
+    QDialog::reject();
 }
 
 void UpdateDataDialog::updateDownloadProgressSlot(float percent)

@@ -212,23 +212,35 @@ void UpdateDialog::closeBtnSlot()
     close();
 }
 
-void UpdateDialog::closeEvent(QCloseEvent *event)
+bool UpdateDialog::confirmInterrupt()
 {
-    if (updating != 1) {
-        event->accept();
-        return;
-    }
+    if (updating != 1)
+        return true;
     const auto answer = QMessageBox::warning(this, tr("Tips"), tr("Are you interrupt the update and exit"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes) {
-        event->ignore();
-        return;
-    }
+    if (answer != QMessageBox::Yes)
+        return false;
     updating = 0;
     // Closing ends the download, or the hand-over waiting for its second:
     // the program must not quit for an update the user turned down.
     if (download)
         download->cancel();
     prepareTimer->stop();
-    event->accept();
+    return true;
+}
+
+void UpdateDialog::closeEvent(QCloseEvent *event)
+{
+    if (!confirmInterrupt()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void UpdateDialog::reject()
+{
+    // Escape closes a dialog without a close event; it asks all the same.
+    if (confirmInterrupt())
+        QDialog::reject();
 }

@@ -36,10 +36,16 @@ public slots:
     void updateProgressTimerSlot();
     void updatePrepareSlot();
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Asks before an update under way is given up; true when the dialog may
+    // close (nothing under way, or the user answered "Yes").
+    bool confirmInterrupt();
+
     QProgressBar *progressBar = nullptr;
     QPushButton *closeBtn = nullptr;
     QPushButton *updateBtn = nullptr;

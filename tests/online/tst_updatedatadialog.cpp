@@ -61,6 +61,7 @@ private slots:
     void success();
     void noServerFailsAtOnce();
     void rejectedFile();
+    void cancelClosesAndKeepsData_data();
     void cancelClosesAndKeepsData();
     void progress();
 
@@ -197,8 +198,17 @@ void TestUpdateDataDialog::rejectedFile()
     QCOMPARE(readFile(installedDb()), before);
 }
 
+void TestUpdateDataDialog::cancelClosesAndKeepsData_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("cancel button") << 0;
+    QTest::newRow("escape") << 1;
+    QTest::newRow("title bar close") << 2;
+}
+
 void TestUpdateDataDialog::cancelClosesAndKeepsData()
 {
+    QFETCH(int, how);
     const QString served = dir.filePath("served/slow.db");
     QVERIFY(makeDataFile(served, {}));
     const QByteArray before = readFile(installedDb());
@@ -214,7 +224,12 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
     bool visibleAfterCancel = true;
     QTimer::singleShot(600, &dialog, [&] {
         statusAtCancel = labelText(&dialog, "statusLabel");
-        dialog.findChild<QPushButton *>("cancelButton")->click();
+        if (how == 0)
+            dialog.findChild<QPushButton *>("cancelButton")->click();
+        else if (how == 1)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
         visibleAfterCancel = dialog.isVisible();
     });
     QVERIFY(waitForOutcome(&dialog));

@@ -263,11 +263,16 @@ void TestUpdateDialog::downloadFailureKeepsButtonsDisabled()
     QVERIFY(!button(&dialog, "updateButton")->isEnabled());
     QVERIFY(!button(&dialog, "closeButton")->isEnabled());
 
-    // Still updating: the title bar's close asks first.
-    MessageBoxAnswerer answerer({ QMessageBox::Yes });
+    // Still updating: Escape and the title bar's close ask first.
+    MessageBoxAnswerer answerer({ QMessageBox::No, QMessageBox::Yes });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QTRY_COMPARE(answerer.seenTexts.size(), 1);
+    QVERIFY(dialog.isVisible());
     QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
-    QCOMPARE(answerer.seenTexts.size(), 1);
+    QCOMPARE(answerer.seenTexts.size(), 2);
+    QCOMPARE(finished.size(), 1);
 }
 
 void TestUpdateDialog::refusedPackage()
