@@ -110,7 +110,9 @@ INSERT INTO "itemsLinkTable" VALUES
  (10, 7,  0x2502, 1, 0x2503, 0, 1, '', '115200', '', '', 'bps', 'UART on'),
  (10, 8,  0x2502, 1, 0x2504, 0, 1, '', '', '', '', '', 'UART on'),
  (10, 9,  0x2200, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no packet timeout without WOR'),
- (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'packet timeout (packet mode)');
+ (10, 10, 0x2200, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'packet timeout (packet mode)'),
+ (10, 11, 0x1000, 0, 0x2209, 0, 0, '', '0.1', '30000', '', 'ms', 'no packet timeout in direct mode'),
+ (10, 12, 0x1000, 1, 0x2209, 0, 1, '', '0.1', '30000', '', 'ms', 'packet timeout back in packet mode');
 
 -- Registers: cid, id, address, default (the FSK image), name.
 INSERT INTO "registerTable" VALUES

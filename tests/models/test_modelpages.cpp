@@ -290,6 +290,12 @@ void TestModelPages::wakeOnRadioInterlocks()
     page->editItem(0x2201)->setValue(2);
     QVERIFY(enabled(0x2208));
 
+    // The packet timeout belongs to packet mode.
+    page->editItem(0x1000)->setValue(0);
+    QVERIFY(!enabled(0x2209) && !enabled(0x2204));
+    page->editItem(0x1000)->setValue(1);
+    QVERIFY(enabled(0x2209) && enabled(0x2204));
+
     page->editItem(0x2200)->setValue(0);
     QVERIFY(!enabled(0x2204) && !enabled(0x2209));
     QCOMPARE(page->editItem(0x2204)->currentIndex(), 0);
