@@ -26,7 +26,7 @@ INSERT INTO "optionTable" VALUES
 
 INSERT INTO "groupTable" VALUES
  (1, 1, 1, 'RF Settings', '', ''),
- (1, 2, 2, 'Packet Format', '', 'the panel below shows the chosen layout'),
+ (1, 2, 2, '', '', 'packet format; untitled: the box has no margin for a title. The panel below shows the chosen layout'),
  (1, 3, 3, 'Preamble', 'Preamble', ''),
  (1, 4, 3, 'Sync Word', 'Sync Word', ''),
  (1, 5, 3, 'Length', 'Length', ''),
