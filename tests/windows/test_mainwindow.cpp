@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -259,6 +260,23 @@ private slots:
         QPointer<RegisterDialog> first = visibleTopLevels<RegisterDialog>().first();
         QCOMPARE(first->windowTitle(), QStringLiteral("TAVRO (P1)"));
         QVERIFY(!first->parentWidget());
+
+        // The table does not block the main window: its "Export" still works.
+        QString opened;
+        testhelp::onNextModal(
+            [&](QWidget *w) {
+                opened = QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            },
+            3000);
+        QPushButton *exportBtn = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String("Export"))
+                exportBtn = b;
+        }
+        QVERIFY(exportBtn);
+        QTest::mouseClick(exportBtn, Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("QFileDialog"));
 
         window->activateWindow();
         QTRY_VERIFY(window->isActiveWindow());
