@@ -38,9 +38,9 @@ INSERT INTO "itemsTable" VALUES
  (1, 1, 0x101, 21, 0, 1, 1, 'Data rate', '', '', '9.6 kbps', '', 'reg 0x10, 0x11'),
  (1, 1, 0x102, 22, 0, 2, 1, 'Tx power', '', '', '+10 dBm', '', 'reg 0x12'),
  (1, 2, 0x200, 20, 0, 0, 1, 'Packet type', '', '', 'Fixed length', '', 'reg 0x03'),
- (1, 3, 0x300, 61461, 0, 0, 1, 'Preamble length', '0', '255', '4', 'Bytes', 'reg 0x04'),
+ (1, 3, 0x300, 61461, 0, 0, 1, 'Preamble', '0', '255', '4', ' Bytes', 'reg 0x04'),
  (1, 4, 0x400, 61462, 0, 0, 1, 'Sync word', '0', 'FFFF', 'D391', 'hex', 'reg 0x05, 0x06'),
- (1, 5, 0x500, 61461, 0, 0, 1, 'Payload length', '0', '255', '32', 'Bytes', 'reg 0x07'),
+ (1, 5, 0x500, 61461, 0, 0, 1, 'Length', '0', '255', '32', ' Bytes', 'reg 0x07'),
  (1, 6, 0x600, 61461, 0, 0, 1, 'Node address', '0', '255', '0', '', 'reg 0x08'),
  (1, 7, 0x700, 1, 0, 0, 1, 'Whitening', '', '', 'On', '', 'reg 0x03');
 
@@ -59,8 +59,8 @@ INSERT INTO "tabLinkTable" VALUES
  (1, 12, 0x200, 4, 7, 'whitened');
 
 INSERT INTO "itemsLinkTable" VALUES
- (1, 1, 0x200, 1, 0x500, 61461, 1, 'Payload length', '1', '255', '', 'Bytes', 'fixed: the length'),
- (1, 2, 0x200, 2, 0x500, 61461, 1, 'Maximum length', '1', '255', '', 'Bytes', 'variable: the limit');
+ (1, 1, 0x200, 1, 0x500, 61461, 1, 'Length', '1', '255', '', ' Bytes', 'fixed: the payload length'),
+ (1, 2, 0x200, 2, 0x500, 61461, 1, 'Max length', '1', '255', '', ' Bytes', 'variable: the longest payload');
 
 INSERT INTO "registerTable" VALUES
  (1, 1,  0x00, 0x70, 'CHIP_ID'),
