@@ -29,8 +29,7 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
 {
     const bool sbin = chip.cid == kSbinChipCid;
     const QString path = QFileDialog::getSaveFileName(this, tr("please save data config file"),
-                                                      QStringLiteral("rfconfig"),
-                                                      sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
+        QStringLiteral("rfconfig"), sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
     if (path.isEmpty())
         return;
 
@@ -46,8 +45,7 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
     }
 
     QMessageBox box(QMessageBox::Warning, tr("Exit"),
-                    tr("Do you want to open %1").arg(QFileInfo(path).fileName()), QMessageBox::NoButton,
-                    this);
+        tr("Do you want to open %1").arg(QFileInfo(path).fileName()), QMessageBox::NoButton, this);
     QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
@@ -85,6 +83,6 @@ bool ExportDialog::writeAll(const QString &path, const QByteArray &bytes, const 
 
 void ExportDialog::showWriteFailure(const QString &path)
 {
-    QMessageBox::warning(this, tr("Exit"),
-                         tr("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), lastError));
+    QMessageBox::warning(
+        this, tr("Exit"), tr("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), lastError));
 }

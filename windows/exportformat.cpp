@@ -8,8 +8,8 @@ namespace {
 const QString kStars = QString(107, QLatin1Char('*'));
 } // namespace
 
-QString rfConfigHeaderText(const QString &fileName, const QString &version, const QDateTime &when,
-                           const RegisterData &data)
+QString rfConfigHeaderText(
+    const QString &fileName, const QString &version, const QDateTime &when, const RegisterData &data)
 {
     const QString open = QLatin1Char('/') + kStars + QLatin1Char('\n');
     const QString close = QLatin1Char(' ') + kStars + QLatin1String("/\n");

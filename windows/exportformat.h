@@ -13,8 +13,8 @@ struct RegisterData;
 // description as a comment block and the rf_config[][2] address/value pairs.
 // Lines end in a single line feed; some end in a blank, which firmware build
 // scripts of the users compare against.
-QString rfConfigHeaderText(const QString &fileName, const QString &version, const QDateTime &when,
-                           const RegisterData &data);
+QString rfConfigHeaderText(
+    const QString &fileName, const QString &version, const QDateTime &when, const RegisterData &data);
 
 // The .sbin image: per register, ascending by address, the low byte of its
 // value followed by a zero byte. Addresses are not stored.

@@ -24,10 +24,12 @@ ListWidget::ListWidget(QWidget *parent)
     model = new QStandardItemModel(0, kColumns, this);
 
     auto *filterRow = new QHBoxLayout;
-    const struct {
+    const struct
+    {
         const char *text;
         int kind;
-    } filters[] = {{QT_TR_NOOP("All"), 0}, {QT_TR_NOOP("TRx"), 1}, {QT_TR_NOOP("Tx"), 2}, {QT_TR_NOOP("Rx"), 3}};
+    } filters[] = { { QT_TR_NOOP("All"), 0 }, { QT_TR_NOOP("TRx"), 1 }, { QT_TR_NOOP("Tx"), 2 },
+        { QT_TR_NOOP("Rx"), 3 } };
     for (const auto &filter : filters) {
         auto *button = new QPushButton(tr(filter.text));
         button->setFixedHeight(32);
@@ -43,9 +45,9 @@ ListWidget::ListWidget(QWidget *parent)
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(false);
-    header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
-        "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}"));
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
+                       "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}"));
     table->verticalHeader()->hide();
     // Six columns share 768 pixels: longer texts wrap onto a second line
     // instead of being cut off.
@@ -85,8 +87,8 @@ ListWidget::ListWidget(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
     setWindowTitle(tr("TAVRO (Transceiver Adjustment Via Register Operations)"));
 
-    model->setHorizontalHeaderLabels({tr(" Part Number"), tr(" Function"), tr(" Band"), tr(" Modulation"),
-                                      tr(" Data Rate"), tr(" Package")});
+    model->setHorizontalHeaderLabels({ tr(" Part Number"), tr(" Function"), tr(" Band"), tr(" Modulation"),
+        tr(" Data Rate"), tr(" Package") });
     refresh(0);
 }
 
@@ -106,7 +108,7 @@ void ListWidget::refresh(int kind)
             continue;
         QList<QStandardItem *> row;
         for (const QString &text :
-             {chip.name, chip.function, chip.band, chip.modulation, chip.dataRate, chip.package}) {
+            { chip.name, chip.function, chip.band, chip.modulation, chip.dataRate, chip.package }) {
             auto *item = new QStandardItem(text);
             item->setToolTip(text);
             row << item;

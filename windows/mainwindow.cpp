@@ -127,10 +127,12 @@ void MainWindow::createMenus()
         }
     }
     if (config->showDataUpdate) {
-        dataUpdateAction = helpMenu->addAction(tr("Data Update"), this, &MainWindow::dataUpdateActionHelpSlot);
+        dataUpdateAction
+            = helpMenu->addAction(tr("Data Update"), this, &MainWindow::dataUpdateActionHelpSlot);
         dataUpdateAction->setEnabled(false);
     }
-    checkUpdateAction = helpMenu->addAction(tr("Check For Updates"), this, &MainWindow::checkUpdateVersionSlot);
+    checkUpdateAction
+        = helpMenu->addAction(tr("Check For Updates"), this, &MainWindow::checkUpdateVersionSlot);
     checkUpdateAction->setEnabled(false);
 }
 
@@ -146,8 +148,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool accept = switchingChip;
     if (!accept) {
-        QMessageBox box(QMessageBox::Warning, tr("Exit"), tr("Are you sure to exit"), QMessageBox::NoButton,
-                        this);
+        QMessageBox box(
+            QMessageBox::Warning, tr("Exit"), tr("Are you sure to exit"), QMessageBox::NoButton, this);
         QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(ok);
@@ -198,8 +200,8 @@ void MainWindow::connectPortAction(const QString &name)
 {
     if (SerialManager::instance()->connectPort(name))
         return;
-    QMessageBox::warning(this, tr("Exit"), tr("Connect %1 is failed, please try again later!").arg(name),
-                         QMessageBox::Ok);
+    QMessageBox::warning(
+        this, tr("Exit"), tr("Connect %1 is failed, please try again later!").arg(name), QMessageBox::Ok);
 }
 
 void MainWindow::regActionTestSlot()

@@ -1,7 +1,7 @@
 #include "nofocusdelegate.h"
 
-void NoFocusDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                            const QModelIndex &index) const
+void NoFocusDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem plain(option);
     if (plain.state & QStyle::State_HasFocus)

@@ -242,8 +242,7 @@ void RegisterDialog::readBtnClickSlot()
             if (address < 0)
                 continue;
             if (item.status != 0) {
-                QMessageBox::information(
-                    this, tr("Tips:"),
+                QMessageBox::information(this, tr("Tips:"),
                     tr("Reg%1 read value is failed: \n").arg(address, 2, 16, QLatin1Char('0')));
             } else {
                 showAnsweredValue(address, itemValue(item) & 0xFF);
@@ -267,8 +266,7 @@ void RegisterDialog::writeBtnClickSlot()
             if (address < 0)
                 continue;
             if (item.status != 0) {
-                QMessageBox::information(
-                    this, tr("Tips:"),
+                QMessageBox::information(this, tr("Tips:"),
                     tr("Reg%1 write value is failed: \n").arg(address, 2, 16, QLatin1Char('0')));
             } else {
                 showAnsweredValue(address, value);
@@ -302,8 +300,8 @@ bool RegisterDialog::readAllRegisters()
         }
     }
     if (!failed.isEmpty()) {
-        QMessageBox::information(this, tr("Tips:"),
-                                 tr("Reg query value is failed: \n") + failedRegistersText(failed));
+        QMessageBox::information(
+            this, tr("Tips:"), tr("Reg query value is failed: \n") + failedRegistersText(failed));
     }
     return anyRead;
 }

@@ -7,8 +7,8 @@ constexpr int kNamesPerLine = 5;
 
 QString registerCellText(int address, int value, bool wideNames)
 {
-    return QString::asprintf(wideNames ? "Reg%04X = 0x%02X" : "Reg%02X = 0x%02X", unsigned(address),
-                             unsigned(value & 0xFF));
+    return QString::asprintf(
+        wideNames ? "Reg%04X = 0x%02X" : "Reg%02X = 0x%02X", unsigned(address), unsigned(value & 0xFF));
 }
 
 int registerAddressOf(const QString &text)

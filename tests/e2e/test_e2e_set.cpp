@@ -24,15 +24,15 @@ private slots:
         QFile::remove(appData + QStringLiteral("/tavro.db"));
         QFile::remove(appData + QStringLiteral("/config.xml"));
         QVERIFY(QFile::copy(qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/bin/data/tavro.db"),
-                            appData + QStringLiteral("/tavro.db")));
+            appData + QStringLiteral("/tavro.db")));
         QFile::setPermissions(appData + QStringLiteral("/tavro.db"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     void chooseChipFindBoardAndSet()
     {
         EmulatorProcess board;
-        QVERIFY(board.start({QStringLiteral("--baud"), QStringLiteral("115200")}));
+        QVERIFY(board.start({ QStringLiteral("--baud"), QStringLiteral("115200") }));
         qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
 
         auto *list = new ListWidget;
@@ -87,7 +87,7 @@ private slots:
         const QStringList requests = board.requestLines();
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.last(),
-                 QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
+            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
 
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         delete window;

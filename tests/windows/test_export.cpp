@@ -18,9 +18,10 @@ using RegMap = QMap<int, int>;
 RegisterData sampleData()
 {
     RegisterData data;
-    data.description = QStringLiteral(" * Chip                                                    = KQ3530A\n"
-                                      " * Frequency                                               = 433.92MHz\n");
-    data.registers = {{0x1A, 0x3F}, {0x00, 0x55}, {0x100, 0x1234}};
+    data.description
+        = QStringLiteral(" * Chip                                                    = KQ3530A\n"
+                         " * Frequency                                               = 433.92MHz\n");
+    data.registers = { { 0x1A, 0x3F }, { 0x00, 0x55 }, { 0x100, 0x1234 } };
     return data;
 }
 
@@ -52,8 +53,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        const QString error
-            = testhelp::writeFixtureDb({QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','')")});
+        const QString error = testhelp::writeFixtureDb(
+            { QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','')") });
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
@@ -65,8 +66,7 @@ private slots:
 
         const QByteArray written = readFile(path);
         QVERIFY(!written.contains('\r'));
-        const QByteArray expected
-            = readFile(QFINDTESTDATA(QStringLiteral("data/rfconfig_expected.h")));
+        const QByteArray expected = readFile(QFINDTESTDATA(QStringLiteral("data/rfconfig_expected.h")));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(maskDate(written), expected);
     }
@@ -76,10 +76,9 @@ private slots:
         QTest::addColumn<RegMap>("registers");
         QTest::addColumn<QString>("body");
         QTest::newRow("empty") << RegMap() << QStringLiteral("{\n}; \n");
-        QTest::newRow("ascending")
-            << RegMap{{0x1A, 0x3F}, {0x00, 0x55}}
-            << QStringLiteral("{\n    {0x00, 0x55},\n    {0x1A, 0x3F},\n}; \n");
-        QTest::newRow("wide values") << RegMap{{0x100, 0x1234}, {0x5, 0xA}}
+        QTest::newRow("ascending") << RegMap { { 0x1A, 0x3F }, { 0x00, 0x55 } }
+                                   << QStringLiteral("{\n    {0x00, 0x55},\n    {0x1A, 0x3F},\n}; \n");
+        QTest::newRow("wide values") << RegMap { { 0x100, 0x1234 }, { 0x5, 0xA } }
                                      << QStringLiteral("{\n    {0x05, 0x0A},\n    {0x100, 0x1234},\n}; \n");
     }
 
@@ -90,9 +89,9 @@ private slots:
         RegisterData data;
         data.registers = registers;
         const QString text = rfConfigHeaderText(QStringLiteral("a.h"), QStringLiteral("V2.5"),
-                                                QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)), data);
+            QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)), data);
         QVERIFY2(text.contains(QStringLiteral("const unsigned char rf_config[][2] = \n") + body),
-                 qPrintable(text));
+            qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral("}; \n\n#endif \n")));
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.at(1), QStringLiteral(" * @file     \t: a.h"));
@@ -106,8 +105,8 @@ private slots:
         QTest::addColumn<RegMap>("registers");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << RegMap() << QByteArray();
-        QTest::newRow("two") << RegMap{{0x1A, 0x3F}, {0x00, 0x55}} << QByteArray::fromHex("55003f00");
-        QTest::newRow("low byte only") << RegMap{{0x12, 0x1234}} << QByteArray::fromHex("3400");
+        QTest::newRow("two") << RegMap { { 0x1A, 0x3F }, { 0x00, 0x55 } } << QByteArray::fromHex("55003f00");
+        QTest::newRow("low byte only") << RegMap { { 0x12, 0x1234 } } << QByteArray::fromHex("3400");
     }
 
     void sbin()
@@ -148,12 +147,14 @@ private slots:
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<QString>("boxText");
-        QTest::newRow("header asks to open") << 10 << "a.h" << true << "Exit" << "Do you want to open a.h";
-        QTest::newRow("sbin asks nothing") << 11 << "b.sbin" << true << "" << "";
-        QTest::newRow("failed header names the file")
-            << 10 << "missing/c.h" << false << "Exit" << "missing/c.h could not be written";
-        QTest::newRow("failed sbin names the file")
-            << 11 << "missing/d.sbin" << false << "Exit" << "missing/d.sbin could not be written";
+        QTest::newRow("header asks to open") << 10 << "a.h" << true << "Exit"
+                                             << "Do you want to open a.h";
+        QTest::newRow("sbin asks nothing") << 11 << "b.sbin" << true << ""
+                                           << "";
+        QTest::newRow("failed header names the file") << 10 << "missing/c.h" << false << "Exit"
+                                                      << "missing/c.h could not be written";
+        QTest::newRow("failed sbin names the file") << 11 << "missing/d.sbin" << false << "Exit"
+                                                    << "missing/d.sbin could not be written";
     }
 
     void exportConfig()

@@ -87,8 +87,8 @@ private slots:
         QStringList headers;
         for (int c = 0; c < 6; ++c)
             headers << table->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, QStringList({" Part Number", " Function", " Band", " Modulation", " Data Rate",
-                                       " Package"}));
+        QCOMPARE(headers,
+            QStringList({ " Part Number", " Function", " Band", " Modulation", " Data Rate", " Package" }));
         QCOMPARE(table->model()->index(2, 4).data().toString(), QStringLiteral("3k"));
         QVERIFY(table->verticalHeader()->isHidden());
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -100,10 +100,10 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("Rx") << "Rx" << QStringList{"R1", "R2"};
-        QTest::newRow("Tx") << "Tx" << QStringList{"T1"};
-        QTest::newRow("TRx") << "TRx" << QStringList{"KQ3530A"};
-        QTest::newRow("All") << "All" << QStringList{"R1", "KQ3530A", "T1", "X1", "R2"};
+        QTest::newRow("Rx") << "Rx" << QStringList { "R1", "R2" };
+        QTest::newRow("Tx") << "Tx" << QStringList { "T1" };
+        QTest::newRow("TRx") << "TRx" << QStringList { "KQ3530A" };
+        QTest::newRow("All") << "All" << QStringList { "R1", "KQ3530A", "T1", "X1", "R2" };
     }
 
     void filterButtons()

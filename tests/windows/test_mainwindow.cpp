@@ -38,8 +38,7 @@ QAction *actionNamed(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-template<class T>
-QList<T *> visibleTopLevels()
+template <class T> QList<T *> visibleTopLevels()
 {
     QList<T *> found;
     const auto widgets = QApplication::topLevelWidgets();
@@ -76,9 +75,10 @@ private slots:
             QStringLiteral("INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
                            "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
                            "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
-            QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
-                           "('Register Map','p1-registers.html','P1'),('Settings Reference','p1-settings.html','P1'),"
-                           "('Escape','../../outside.html','P3')"),
+            QStringLiteral(
+                "INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
+                "('Register Map','p1-registers.html','P1'),('Settings Reference','p1-settings.html','P1'),"
+                "('Escape','../../outside.html','P3')"),
             QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,''),(20,2,1,2,'')"),
         });
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -94,7 +94,8 @@ private slots:
         // too: collect guarded pointers first.
         QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ListWidget *>(w) || qobject_cast<RegisterDialog *>(w) || qobject_cast<MainWindow *>(w))
+            if (qobject_cast<ListWidget *>(w) || qobject_cast<RegisterDialog *>(w)
+                || qobject_cast<MainWindow *>(w))
                 windows << w;
         }
         for (const QPointer<QWidget> &w : qAsConst(windows))
@@ -110,17 +111,18 @@ private slots:
         QStringList titles;
         for (QAction *a : window.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"System", "Operation", "Devices", "Test", "Help"}));
+        QCOMPARE(titles, QStringList({ "System", "Operation", "Devices", "Test", "Help" }));
 
         QMenu *help = menuNamed(&window, QStringLiteral("Help"));
         QStringList entries;
         for (QAction *a : help->actions())
             entries << a->text() + (a->isEnabled() ? "" : " (off)");
-        QCOMPARE(entries, QStringList({"About", "Document", "Data Update (off)", "Check For Updates (off)"}));
+        QCOMPARE(
+            entries, QStringList({ "About", "Document", "Data Update (off)", "Check For Updates (off)" }));
         QMenu *documents = menuNamed(&window, QStringLiteral("Document"));
         QCOMPARE(documents->actions().size(), 2);
         QCOMPARE(actionNamed(documents, QStringLiteral("Register Map"))->data().toString(),
-                 QStringLiteral("p1-registers.html"));
+            QStringLiteral("p1-registers.html"));
 
         // The console sits below the chip page.
         auto *splitter = window.findChild<QSplitter *>();
@@ -137,7 +139,7 @@ private slots:
         QVERIFY(!menuNamed(&unknown, QStringLiteral("Document")));
 
         // No name filter: the first chip of the catalogue.
-        MainWindow first{QString()};
+        MainWindow first { QString() };
         QCOMPARE(first.windowTitle(), QStringLiteral("TAVRO (P1)"));
     }
 
@@ -226,7 +228,7 @@ private slots:
             if (a->isChecked())
                 checked << a->text();
         }
-        QCOMPARE(checked, QStringList{board.portPath()});
+        QCOMPARE(checked, QStringList { board.portPath() });
         QVERIFY(names.endsWith(notAPort));
 
         // Connecting a file that is no serial port warns with its name.
@@ -253,7 +255,8 @@ private slots:
     {
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
         window->show();
-        QAction *table = actionNamed(menuNamed(window, QStringLiteral("Test")), QStringLiteral("Register Table"));
+        QAction *table
+            = actionNamed(menuNamed(window, QStringLiteral("Test")), QStringLiteral("Register Table"));
 
         table->trigger();
         QTRY_COMPARE(visibleTopLevels<RegisterDialog>().size(), 1);

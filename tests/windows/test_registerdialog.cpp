@@ -98,7 +98,7 @@ class TestRegisterDialog : public QObject
 
     QStringList boardArgs(int cid) const
     {
-        return {QStringLiteral("--db"), boardDb, QStringLiteral("--cid"), QString::number(cid)};
+        return { QStringLiteral("--db"), boardDb, QStringLiteral("--cid"), QString::number(cid) };
     }
 
 private slots:
@@ -109,7 +109,7 @@ private slots:
             twenty << QStringLiteral("INSERT INTO registerTable VALUES(52,%1,%1,0,'')").arg(rid);
         // What the program knows: register values all 0 but 0x1A.
         QString error = testhelp::writeFixtureDb(
-            QStringList{
+            QStringList {
                 QStringLiteral("INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
                                "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
                                "(50,9,127,0,''),(50,10,128,0,'')"),
@@ -123,8 +123,9 @@ private slots:
         error = testhelp::writeFixtureDb(
             {
                 QStringLiteral("INSERT INTO registerTable VALUES(50,1,26,63,''),(50,2,128,18,'')"),
-                QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,17,''),(51,2,5,51,''),(51,3,256,34,''),"
-                               "(51,4,261,68,'')"),
+                QStringLiteral(
+                    "INSERT INTO registerTable VALUES(51,1,0,17,''),(51,2,5,51,''),(51,3,256,34,''),"
+                    "(51,4,261,68,'')"),
             },
             boardDb);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -197,9 +198,9 @@ private slots:
 
     void failureListFiveALine()
     {
-        QCOMPARE(failedRegistersText({1, 2, 3, 4, 5, 6, 7}),
-                 QStringLiteral("Reg01, Reg02, Reg03, Reg04, Reg05, \nReg06, Reg07, "));
-        QCOMPARE(failedRegistersText({0x100}), QStringLiteral("Reg100, "));
+        QCOMPARE(failedRegistersText({ 1, 2, 3, 4, 5, 6, 7 }),
+            QStringLiteral("Reg01, Reg02, Reg03, Reg04, Reg05, \nReg06, Reg07, "));
+        QCOMPARE(failedRegistersText({ 0x100 }), QStringLiteral("Reg100, "));
     }
 
     void gridFollowsWidth()
@@ -264,7 +265,7 @@ private slots:
         // The board is found only now, so the grid still shows the values
         // from the database.
         EmulatorProcess board;
-        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList{"--reply-delay", "150"}));
+        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList { "--reply-delay", "150" }));
         QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
 
         clickCell(dialog, QStringLiteral("Reg80"));
@@ -280,7 +281,7 @@ private slots:
 
         setHex(dialog, QStringLiteral("0x5A"));
         QTest::mouseClick(button(&dialog, QStringLiteral("Write")), Qt::LeftButton);
-        QCOMPARE(board.writtenRegisters(), (QMap<int, int>{{0x80, 0x5A}}));
+        QCOMPARE(board.writtenRegisters(), (QMap<int, int> { { 0x80, 0x5A } }));
         QCOMPARE(cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x5A"));
         // Single operations change only that cell.
         QCOMPARE(cellOf(dialog, QStringLiteral("Reg7F")).data().toString(), QStringLiteral("Reg7F = 0x00"));
@@ -309,7 +310,7 @@ private slots:
         dialog.show();
         // 0x000 and 0x100 share a low byte; each must get its own value.
         QTRY_COMPARE(gridTexts(dialog).join(QLatin1Char('|')),
-                     QStringLiteral("Reg0000 = 0x11|Reg0005 = 0x33|Reg0100 = 0x22|Reg0105 = 0x44"));
+            QStringLiteral("Reg0000 = 0x11|Reg0005 = 0x33|Reg0100 = 0x22|Reg0105 = 0x44"));
         auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"));
         QCOMPARE(edit->text(), QStringLiteral("0x11"));
 
@@ -319,8 +320,9 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("0x44"));
         setHex(dialog, QStringLiteral("0x7E"));
         QTest::mouseClick(button(&dialog, QStringLiteral("Write")), Qt::LeftButton);
-        QCOMPARE(board.writtenRegisters(), (QMap<int, int>{{0x105, 0x7E}}));
-        QCOMPARE(cellOf(dialog, QStringLiteral("Reg0105")).data().toString(), QStringLiteral("Reg0105 = 0x7E"));
+        QCOMPARE(board.writtenRegisters(), (QMap<int, int> { { 0x105, 0x7E } }));
+        QCOMPARE(
+            cellOf(dialog, QStringLiteral("Reg0105")).data().toString(), QStringLiteral("Reg0105 = 0x7E"));
     }
 
     void failedRegistersAreListed()
@@ -340,9 +342,11 @@ private slots:
         QCOMPARE(readAll.title, QStringLiteral("Tips:"));
         QCOMPARE(readAll.icon, QMessageBox::Information);
         QCOMPARE(readAll.text,
-                 QStringLiteral("Reg query value is failed: \nReg01, Reg02, Reg03, Reg04, Reg05, \nReg06, Reg07, "));
+            QStringLiteral(
+                "Reg query value is failed: \nReg01, Reg02, Reg03, Reg04, Reg05, \nReg06, Reg07, "));
         // The registers that did answer are shown.
-        QTRY_COMPARE(cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x12"));
+        QTRY_COMPARE(
+            cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x12"));
 
         clickCell(dialog, QStringLiteral("Reg03"));
         testhelp::SeenBox single;

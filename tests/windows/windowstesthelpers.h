@@ -118,8 +118,8 @@ struct SeenBox
 
 // Answers the next message box by pressing the button whose text is
 // buttonText (empty: the default button) and records what it said.
-inline QPointer<QTimer> answerNextBox(SeenBox *seen, const QString &buttonText = QString(),
-                                     int timeoutMs = 10000)
+inline QPointer<QTimer> answerNextBox(
+    SeenBox *seen, const QString &buttonText = QString(), int timeoutMs = 10000)
 {
     return onNextModal(
         [seen, buttonText](QWidget *w) {
