@@ -1,9 +1,12 @@
 #include "appconfig.h"
+#include "appfolder.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
+#include "updater.h"
 
 #include <QApplication>
+#include <QLockFile>
 #include <QPointer>
 #include <QScreen>
 
@@ -23,6 +26,12 @@ int main(int argc, char *argv[])
 #endif
     QApplication app(argc, argv);
     PrintWidget::installAsLogSink();
+
+    // Held while the program runs: the updater waits for it before it
+    // replaces any file of the installation.
+    QLockFile running(programLockPath(appFolder()));
+    running.setStaleLockTime(0);
+    (void)running.tryLock(0);
 
     const AppConfig config = *AppConfig::instance();
 
