@@ -478,6 +478,14 @@ void TestRules::singleFields()
     QCOMPARE(int(regs.value(9)), 0x48);
     QCOMPARE(int(regs.value(85)), 0xC0);
 
+    // Clock out on GPIO2 survives GPIO3's rule, which runs after it.
+    regs = imageB();
+    applyGpio23(regs, PinSlot::Gpio2, 7, 0);
+    applyGpio23(regs, PinSlot::Gpio3, 0, 7);
+    QCOMPARE(regs.value(9) & 0x20, 0x20);
+    applyGpio23(regs, PinSlot::Gpio2, 2, 0);
+    QCOMPARE(regs.value(9) & 0x20, 0x00);
+
     // UART Tx routing and the direct-mode data pin; image B: 36 = 00, 46 = 55, 48 = 00.
     regs = imageB();
     applyUartTxPin(regs, 0);
