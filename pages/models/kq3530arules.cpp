@@ -3,6 +3,7 @@
 #include "radiorules.h"
 #include "regmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
