@@ -44,10 +44,12 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
         return;
     }
 
+    // Two plain buttons and no escape button: the question is answered by
+    // one of the buttons only.
     QMessageBox box(QMessageBox::Warning, tr("Exit"),
         tr("Do you want to open %1").arg(QFileInfo(path).fileName()), QMessageBox::NoButton, this);
-    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
-    box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::ActionRole);
+    box.addButton(tr("Cancel"), QMessageBox::ActionRole);
     box.setDefaultButton(ok);
     box.exec();
     if (box.clickedButton() == ok)

@@ -169,6 +169,7 @@ private slots:
         QFile::remove(path);
         QString filter;
         testhelp::SeenBox seen;
+        bool escapeIgnored = false;
         QPointer<QTimer> boxWatch;
         testhelp::onNextModal([&](QWidget *w) {
             auto *fileDialog = qobject_cast<QFileDialog *>(w);
@@ -178,8 +179,24 @@ private slots:
             }
             filter = fileDialog->selectedNameFilter();
             // Whatever box comes next is answered with Cancel, so no desktop
-            // viewer is started.
-            boxWatch = testhelp::answerNextBox(&seen, QStringLiteral("Cancel"), 3000);
+            // viewer is started. The open question has no escape button.
+            boxWatch = testhelp::onNextModal(
+                [&](QWidget *w) {
+                    auto *box = qobject_cast<QMessageBox *>(w);
+                    if (!box) {
+                        w->close();
+                        return;
+                    }
+                    seen.shown = true;
+                    seen.title = box->windowTitle();
+                    seen.text = box->text();
+                    if (box->text().startsWith(QLatin1String("Do you want"))) {
+                        QTest::keyClick(box, Qt::Key_Escape);
+                        escapeIgnored = box->isVisible();
+                    }
+                    testhelp::pressButton(box, QStringLiteral("Cancel"));
+                },
+                3000);
             // Typed as a user would: an absolute path in the name field.
             const auto edits = fileDialog->findChildren<QLineEdit *>();
             for (QLineEdit *edit : edits) {
@@ -200,6 +217,7 @@ private slots:
         QCOMPARE(seen.shown, !boxTitle.isEmpty());
         QCOMPARE(seen.title, boxTitle);
         QVERIFY2(QDir::fromNativeSeparators(seen.text).contains(boxText), qPrintable(seen.text));
+        QCOMPARE(escapeIgnored, boxText.startsWith(QLatin1String("Do you want")));
     }
 };
 
