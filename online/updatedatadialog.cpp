@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +44,12 @@ UpdateDataDialog::UpdateDataDialog(QWidget *parent)
     QTimer::singleShot(100, this, &UpdateDataDialog::getDataFilePostSlot);
 }
 
+UpdateDataDialog::~UpdateDataDialog()
+{
+    if (download)
+        download->cancel();
+}
+
 void UpdateDataDialog::cancelBtnSlot()
 {
     reject();
@@ -67,14 +74,19 @@ void UpdateDataDialog::getDataFilePostSlot()
     statusLabel->setText(tr("Downloading..."));
 
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
-    download = new HttpManager(this);
-    connect(
-        download, &HttpManager::downloadProgressSignal, this, &UpdateDataDialog::updateDownloadProgressSlot);
+    // On the stack, not a child: the dialog may be closed and deleted while
+    // the download waits (it is then cancelled), and the wait must be able to
+    // return all the same.
+    HttpManager http;
+    connect(&http, &HttpManager::downloadProgressSignal, this, &UpdateDataDialog::updateDownloadProgressSlot);
+    QPointer<UpdateDataDialog> alive(this);
+    download = &http;
     QString folder;
-    const bool ok = download->downloadFile(request, folder);
-    const QString path = download->downloadedFilePath();
-    download->deleteLater();
+    const bool ok = http.downloadFile(request, folder);
+    if (!alive)
+        return;
     download = nullptr;
+    const QString path = http.downloadedFilePath();
     if (!ok) {
         statusLabel->setText(tr("Download failed"));
         return;

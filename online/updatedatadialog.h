@@ -18,6 +18,7 @@ class UpdateDataDialog : public QDialog
 
 public:
     explicit UpdateDataDialog(QWidget *parent = nullptr);
+    ~UpdateDataDialog() override;
 
 public slots:
     void cancelBtnSlot();
@@ -31,5 +32,5 @@ private:
     QLabel *statusLabel = nullptr;
     QLabel *noteLabel = nullptr;
 
-    HttpManager *download = nullptr;
+    HttpManager *download = nullptr; // lives on the stack of getDataFilePostSlot
 };

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,6 +98,16 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     QTimer::singleShot(100, this, &UpdateDialog::getNewestVersionPostSlot);
 }
 
+UpdateDialog::~UpdateDialog()
+{
+    // A transfer still waiting belongs to a slot further down the stack; it
+    // ends now and that slot returns without touching this dialog.
+    if (query)
+        query->cancel();
+    if (download)
+        download->cancel();
+}
+
 QSize UpdateDialog::sizeHint() const
 {
     return QSize(726, 448);
@@ -122,8 +133,16 @@ void UpdateDialog::getNewestVersionPostSlot()
     ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
     ServerMessage reply;
     progressTimer->start();
+    // On the stack, not a child: the dialog may be closed and deleted while
+    // the query waits, and the wait must be able to return all the same.
     HttpManager http;
-    if (http.postMessage(request, reply)) {
+    QPointer<UpdateDialog> alive(this);
+    query = &http;
+    const bool ok = http.postMessage(request, reply);
+    if (!alive)
+        return;
+    query = nullptr;
+    if (ok) {
         statusLabel->clear();
         const QString newest = reply.findValue(ServerOid::newestVersion, 0);
         const QString notes = reply.findValue(ServerOid::releaseNotes, 0);
@@ -165,13 +184,16 @@ void UpdateDialog::updateBtnSlot()
     statusLabel->setText(tr("Downloading"));
 
     ServerMessage request = makeServerRequest(ServerCmd::softwarePackage);
-    download = new HttpManager(this);
-    connect(download, &HttpManager::downloadProgressSignal, this, &UpdateDialog::updateDownloadProgressSlot);
+    HttpManager http; // on the stack for the reason given in getNewestVersionPostSlot
+    connect(&http, &HttpManager::downloadProgressSignal, this, &UpdateDialog::updateDownloadProgressSlot);
+    QPointer<UpdateDialog> alive(this);
+    download = &http;
     QString folder;
-    const bool ok = download->downloadFile(request, folder);
-    const QString package = download->downloadedFilePath();
-    download->deleteLater();
+    const bool ok = http.downloadFile(request, folder);
+    if (!alive)
+        return;
     download = nullptr;
+    const QString package = http.downloadedFilePath();
     if (!ok) {
         statusLabel->setText(tr("Download failed"));
         return;

@@ -20,6 +20,7 @@ class UpdateDialog : public QDialog
 
 public:
     explicit UpdateDialog(QWidget *parent = nullptr);
+    ~UpdateDialog() override;
 
     // Whether the server names a version newer than the program's own (the
     // "software_ver" row of the database), comparing the version numbers part
@@ -56,6 +57,9 @@ private:
 
     QTimer *progressTimer = nullptr;
     QTimer *prepareTimer = nullptr;
+    // The transfers under way, for cancelling; both live on the stack of the
+    // slot that waits for them.
+    HttpManager *query = nullptr;
     HttpManager *download = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -63,6 +64,7 @@ private slots:
     void rejectedFile();
     void cancelClosesAndKeepsData_data();
     void cancelClosesAndKeepsData();
+    void deletedOnClose();
     void progress();
 
 private:
@@ -238,6 +240,24 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QCOMPARE(readFile(installedDb()), before);
+}
+
+void TestUpdateDataDialog::deletedOnClose()
+{
+    const QString served = dir.filePath("served/slow2.db");
+    QVERIFY(makeDataFile(served, {}));
+    const QByteArray before = readFile(installedDb());
+    UpdateServer server;
+    QVERIFY(server.start({ "--data", served, "--chunk-delay", "0.5" }));
+    pointNetworkParamsAt(server);
+
+    QPointer<UpdateDataDialog> dialog = new UpdateDataDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QTimer::singleShot(400, dialog, [&] { dialog->close(); });
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
+    QTest::qWait(100);
     QCOMPARE(readFile(installedDb()), before);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -88,6 +89,8 @@ private slots:
     void downloadFailureKeepsButtonsDisabled();
     void refusedPackage();
     void handOver();
+    void deletedOnCloseWhileWaiting_data();
+    void deletedOnCloseWhileWaiting();
     void updaterMissing();
 
 private:
@@ -327,6 +330,45 @@ void TestUpdateDialog::handOver()
         }
     }
     QSettings(settingsFilePath(), QSettings::IniFormat).remove("update");
+}
+
+void TestUpdateDialog::deletedOnCloseWhileWaiting_data()
+{
+    QTest::addColumn<bool>("downloading");
+    QTest::newRow("version query") << false;
+    QTest::newRow("download") << true;
+}
+
+void TestUpdateDialog::deletedOnCloseWhileWaiting()
+{
+    // The main window deletes its dialogs on close; a close that comes while
+    // a transfer waits deletes the dialog under the waiting slot.
+    QFETCH(bool, downloading);
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    writeFile(releases + "/V2.6/pkg.zip", QByteArray(1024 * 1024, 'z'));
+    UpdateServer server;
+    const QStringList fault
+        = downloading ? QStringList { "--chunk-delay", "0.1" } : QStringList { "--fault", "hang" };
+    QVERIFY(server.start(QStringList { "--releases", releases } + fault));
+    pointNetworkParamsAt(server);
+
+    QPointer<UpdateDialog> dialog = new UpdateDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    MessageBoxAnswerer answerer({ QMessageBox::Yes });
+    if (downloading) {
+        QVERIFY(waitForQuery(dialog));
+        QMetaObject::invokeMethod(dialog, &UpdateDialog::updateBtnSlot, Qt::QueuedConnection);
+    }
+    QTimer::singleShot(downloading ? 400 : 300, dialog, [&] { dialog->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
+    QCOMPARE(answerer.seenTexts.size(), downloading ? 1 : 0);
+    // The waiting slot has returned: the next event loop pass is the outer one.
+    QTest::qWait(100);
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(!QFile::exists(appFolder() + "/tempFile/pkg.zip"));
 }
 
 void TestUpdateDialog::updaterMissing()
