@@ -45,7 +45,7 @@ QString serviceUrl(const ServerAddress &server, const QString &path)
 
 bool isPlainHost(const QString &address)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.:][A-Za-z0-9.:-]*$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.][A-Za-z0-9.-]*$"));
     return plain.match(address).hasMatch();
 }
 

@@ -58,9 +58,9 @@ void readServerSettings(
 // "http://address:port" + path
 QString serviceUrl(const ServerAddress &server, const QString &path);
 
-// Whether the text may be handed to the ping program as a host: letters,
-// digits, ".", "-" and ":" only, not starting with "-" (it would read as an
-// option).
+// Whether the text may be handed to the ping program as a host (a host name
+// or an IPv4 address): letters, digits, "." and "-" only, not starting with
+// "-" (it would read as an option).
 bool isPlainHost(const QString &address);
 
 // The ping program's arguments: one echo request with a two second deadline.

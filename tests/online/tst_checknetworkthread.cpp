@@ -90,6 +90,7 @@ void TestCheckNetworkThread::plainHost_data()
     QTest::newRow("blank") << "127.0.0.1 -f" << false;
     QTest::newRow("shell") << "127.0.0.1;true" << false;
     QTest::newRow("substitution") << "$(true)" << false;
+    QTest::newRow("url") << "http://10.0.0.1" << false;
 }
 
 void TestCheckNetworkThread::plainHost()
