@@ -63,8 +63,11 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
     splitter->addWidget(chipsWidget);
-    if (AppConfig::instance()->showDebugConsole)
+    if (AppConfig::instance()->showDebugConsole) {
         splitter->addWidget(console);
+        // The previous main window hid it when it went away.
+        console->show();
+    }
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);

@@ -196,8 +196,14 @@ private slots:
         QVERIFY(!seen.shown);
         delete watch;
         QCOMPARE(visibleTopLevels<ListWidget>().size(), 1);
-        // The console survives the window it was shown in.
-        QVERIFY(PrintWidget::instance());
+
+        // The console, with what it logged, moves on to the next main window.
+        QPointer<PrintWidget> console = PrintWidget::instance();
+        QPointer<MainWindow> next = new MainWindow(QStringLiteral("P2"));
+        next->show();
+        QCOMPARE(PrintWidget::instance(), console.data());
+        QVERIFY(next->isAncestorOf(console));
+        QVERIFY(console->isVisible());
     }
 
     void serialPortSubmenu()
