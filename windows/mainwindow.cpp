@@ -55,8 +55,8 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     if (findChip(chipName, chip))
         setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
 
+    createMenus(chip);
     chipsWidget = new ChipsWidget(chip);
-    createMenus();
 
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -98,7 +98,7 @@ MainWindow::~MainWindow()
     }
 }
 
-void MainWindow::createMenus()
+void MainWindow::createMenus(const ChipInfo &chip)
 {
     const AppConfig *config = AppConfig::instance();
 
@@ -121,7 +121,6 @@ void MainWindow::createMenus()
 
     QMenu *helpMenu = menuBar()->addMenu(tr("Help"));
     helpMenu->addAction(tr("About"), this, &MainWindow::aboutActionHelpSlot);
-    const ChipInfo chip = chipsWidget->chipInfo();
     if (!chip.documents.isEmpty()) {
         QMenu *documentMenu = helpMenu->addMenu(tr("Document"));
         for (auto it = chip.documents.cbegin(); it != chip.documents.cend(); ++it) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class ChipsWidget;
+struct ChipInfo;
 class QAction;
 class QMenu;
 class RegisterDialog;
@@ -38,7 +39,7 @@ private slots:
     void networkStatusChangeSlot(bool flag);
 
 private:
-    void createMenus();
+    void createMenus(const ChipInfo &chip);
     void connectPortAction(const QString &name);
 
     QAction *dataUpdateAction = nullptr;
