@@ -1,0 +1,54 @@
+// The main window with every switch of the configuration off (the file is
+// written with its defaults at the first start).
+
+#include "appconfig.h"
+#include "mainwindow.h"
+#include "printwidget.h"
+#include "windowstesthelpers.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+class TestMainWindowPlain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/data/config.xml"));
+        const QString error = testhelp::writeFixtureDb({
+            QStringLiteral("INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'','')"),
+        });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!AppConfig::instance()->showTestMenu);
+    }
+
+    void switchesOff()
+    {
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
+        window->show();
+        QStringList titles;
+        for (QAction *a : window->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({ "System", "Operation", "Devices", "Help" }));
+
+        QMenu *help = window->menuBar()->actions().last()->menu();
+        QStringList entries;
+        for (QAction *a : help->actions())
+            entries << a->text();
+        QCOMPARE(entries, QStringList({ "About", "Check For Updates" }));
+        QVERIFY(QMetaObject::invokeMethod(window, "networkStatusChangeSlot", Q_ARG(bool, false)));
+        QVERIFY(!help->actions().last()->isEnabled());
+
+        // The console exists and takes log texts, but is not shown.
+        QVERIFY(PrintWidget::instance());
+        QVERIFY(!window->isAncestorOf(PrintWidget::instance()));
+        delete window.data();
+    }
+};
+
+QTEST_MAIN(TestMainWindowPlain)
+#include "test_mainwindow_plain.moc"
