@@ -36,9 +36,9 @@ bool hashFile(const QString &path, QByteArray &sha256, qint64 &size)
     return true;
 }
 
-QString topFolderOf(const PackageSpec &spec)
+QString topFolderOf(const PackageRecipe &recipe)
 {
-    return spec.topFolder.isEmpty() ? spec.product + QLatin1Char('-') + spec.version : spec.topFolder;
+    return recipe.topFolder.isEmpty() ? recipe.product + QLatin1Char('-') + recipe.version : recipe.topFolder;
 }
 
 QString zipError(zip_t *za)
@@ -85,23 +85,23 @@ QByteArray signDetached(const QByteArray &message, const QByteArray &seed)
     return signature;
 }
 
-bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &error)
+bool manifestForFolder(const PackageRecipe &recipe, Manifest &manifest, QString &error)
 {
     manifest = Manifest();
-    manifest.product = spec.product;
-    manifest.version = spec.version;
-    if (!isWellFormedVersion(spec.version)) {
-        error = QStringLiteral("version \"%1\" is not of the form V2.6").arg(spec.version);
+    manifest.product = recipe.product;
+    manifest.version = recipe.version;
+    if (!isWellFormedVersion(recipe.version)) {
+        error = QStringLiteral("version \"%1\" is not of the form V2.6").arg(recipe.version);
         return false;
     }
-    const QString top = topFolderOf(spec);
+    const QString top = topFolderOf(recipe);
     if (!entryNameProblem(top.toUtf8()).isEmpty() || top.contains(QLatin1Char('/')) || isHiddenPath(top)) {
         error = QStringLiteral("\"%1\" cannot be the package's folder").arg(top);
         return false;
     }
-    const QDir root(QFileInfo(spec.fromDir).absoluteFilePath());
-    if (!QFileInfo(spec.fromDir).isDir()) {
-        error = QStringLiteral("%1 is not a folder").arg(spec.fromDir);
+    const QDir root(QFileInfo(recipe.fromDir).absoluteFilePath());
+    if (!QFileInfo(recipe.fromDir).isDir()) {
+        error = QStringLiteral("%1 is not a folder").arg(recipe.fromDir);
         return false;
     }
     // Hidden entries are not listed, so the iterator never descends into them.
@@ -136,7 +136,7 @@ bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &err
         manifest.files.append(file);
     }
     if (manifest.files.isEmpty()) {
-        error = QStringLiteral("%1 holds no files").arg(spec.fromDir);
+        error = QStringLiteral("%1 holds no files").arg(recipe.fromDir);
         return false;
     }
     std::sort(manifest.files.begin(), manifest.files.end(),
@@ -146,10 +146,10 @@ bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &err
     return parseManifest(formatManifest(manifest), parsed, error);
 }
 
-bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString &outZip, QString &error)
+bool buildPackage(const PackageRecipe &recipe, const QByteArray &seed, const QString &outZip, QString &error)
 {
     Manifest manifest;
-    if (!manifestForFolder(spec, manifest, error))
+    if (!manifestForFolder(recipe, manifest, error))
         return false;
     const QByteArray manifestBytes = formatManifest(manifest);
     const QByteArray signature = signDetached(manifestBytes, seed);
@@ -184,7 +184,7 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
                   false)
         && add(QString::fromLatin1(kSignatureName),
             zip_source_buffer(za, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0), false);
-    const QDir root(QFileInfo(spec.fromDir).absoluteFilePath());
+    const QDir root(QFileInfo(recipe.fromDir).absoluteFilePath());
     for (int i = 0; ok && i < manifest.files.size(); ++i) {
         const ManifestFile &file = manifest.files.at(i);
         const QString source = root.filePath(installTarget(file.path));
@@ -204,7 +204,7 @@ bool buildPackage(const PackageSpec &spec, const QByteArray &seed, const QString
 
     // The files may have changed while they were packed: check the result.
     const QString publicKey = QString::fromLatin1(publicKeyFromSeed(seed).toHex());
-    const PackageCheck check = verifyPackage(outZip, { publicKey }, spec.product, QString());
+    const PackageCheck check = verifyPackage(outZip, { publicKey }, recipe.product, QString());
     if (!check.ok) {
         error = QStringLiteral("the built package does not verify: %1").arg(check.reason);
         QFile::remove(outZip);

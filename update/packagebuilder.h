@@ -22,7 +22,7 @@ struct KeyPair
 // The detached signature of message; empty for a seed of the wrong size.
 [[nodiscard]] QByteArray signDetached(const QByteArray &message, const QByteArray &seed);
 
-struct PackageSpec
+struct PackageRecipe
 {
     QString product;
     QString version;
@@ -33,9 +33,9 @@ struct PackageSpec
 // The manifest of every file below fromDir. Hidden files and folders are left
 // out (the updater never installs them); a link or a special file, or a name
 // the updater would refuse, fails the whole package.
-[[nodiscard]] bool manifestForFolder(const PackageSpec &spec, Manifest &manifest, QString &error);
+[[nodiscard]] bool manifestForFolder(const PackageRecipe &recipe, Manifest &manifest, QString &error);
 
 // Builds a signed package at outZip: the manifest, its signature and every
 // listed file. The result is checked afterwards as the updater checks it.
 [[nodiscard]] bool buildPackage(
-    const PackageSpec &spec, const QByteArray &seed, const QString &outZip, QString &error);
+    const PackageRecipe &recipe, const QByteArray &seed, const QString &outZip, QString &error);

@@ -166,13 +166,6 @@ void KQ3530A::itemChanged(EditItem *item, const QString &text, int index)
         }
         break;
     case 0x2201:
-        if (intValue(0x2200) == 1) {
-            if (intValue(0x2201) != 0)
-                setItemEnabled(0x2208, true);
-            else
-                applyWakeUpWindowRule(intValue(0x2204));
-        }
-        break;
     case 0x2204:
         if (intValue(0x2200) == 1) {
             if (intValue(0x2201) != 0)

@@ -99,21 +99,21 @@ int keygen(const QHash<QString, QString> &options)
 
 int build(const QHash<QString, QString> &options)
 {
-    PackageSpec spec;
-    spec.product = options.value(QStringLiteral("product"));
-    spec.version = options.value(QStringLiteral("version"));
-    spec.fromDir = options.value(QStringLiteral("from"));
-    spec.topFolder = options.value(QStringLiteral("folder"));
+    PackageRecipe recipe;
+    recipe.product = options.value(QStringLiteral("product"));
+    recipe.version = options.value(QStringLiteral("version"));
+    recipe.fromDir = options.value(QStringLiteral("from"));
+    recipe.topFolder = options.value(QStringLiteral("folder"));
     const QString keyPath = options.value(QStringLiteral("key"));
     const QString out = options.value(QStringLiteral("out"));
-    if (spec.product.isEmpty() || spec.version.isEmpty() || spec.fromDir.isEmpty() || keyPath.isEmpty()
+    if (recipe.product.isEmpty() || recipe.version.isEmpty() || recipe.fromDir.isEmpty() || keyPath.isEmpty()
         || out.isEmpty())
         return usage();
     const QByteArray seed = readHexKey(keyPath, kSecretSeedBytes);
     if (seed.isEmpty())
         return 1;
     QString error;
-    if (!buildPackage(spec, seed, out, error)) {
+    if (!buildPackage(recipe, seed, out, error)) {
         say(error);
         return 1;
     }
