@@ -23,7 +23,7 @@ INSERT INTO "groupTable" VALUES
 
 -- Items: cid, gid, eid, oid, row, column, enabled, name, min, max, default,
 -- unit, remark. Defaults give the FSK register image wherever a rule writes
--- a plain field.
+-- a plain field; the items of the OOK tab give the OOK image.
 INSERT INTO "itemsTable" VALUES
  (10, 1, 0x100, 61441, 0, 0, 1, 'Frequency', '127', '1020', '433.92', 'MHz',
   'reg 3[3], 4, 5, 6, 41[3] - synthesizer; the band bit is set above 600 MHz'),
@@ -45,8 +45,8 @@ INSERT INTO "itemsTable" VALUES
   'reg 23[3:0], 37[3:0] - demodulator divider from deviation and data rate'),
  (10, 32, 0x2007, 7, 0, 3, 1, 'Data slicer', '', '', 'Average', '', 'reg 9[4:3], 85'),
 
- (10, 33, 0x2101, 6, 0, 0, 1, 'IF bandwidth', '', '', '150 kHz', '', 'reg 41[1:0]'),
- (10, 33, 0x2104, 1, 0, 1, 1, 'Peak detector', '', '', 'Off', '', 'reg 14[7]'),
+ (10, 33, 0x2101, 6, 0, 0, 1, 'IF bandwidth', '', '', '100 kHz', '', 'reg 41[1:0]'),
+ (10, 33, 0x2104, 1, 0, 1, 1, 'Peak detector', '', '', 'On', '', 'reg 14[7]'),
 
  (10, 34, 0x2200, 1, 0, 0, 1, 'Wake-on-radio', '', '', 'On', '', 'reg 3[7:6]'),
  (10, 34, 0x2201, 10, 0, 1, 1, 'Wake-up condition', '', '', 'Timer', '', 'reg 86[1:0]'),

@@ -140,16 +140,19 @@ void TestModelPages::ookImageAndTabs()
     page->editItem(0x1000)->setValue(1);
 
     // OOK at 4.8 kbps: image A, narrow offset, the six-band rate table
-    // (reg 28 = (26000 // 64) / 4.8 = 84 = 54) and the OOK bandwidth 150 kHz
-    // written with the label as shown.
+    // (reg 28 = (26000 // 64) / 4.8 = 84 = 54) and the OOK bandwidth written
+    // with the label as shown. The OOK tab's defaults keep image A's fields:
+    // bandwidth bits 00 in reg 41 (64, bit 3 already clear) and the peak
+    // detector bit 7 of reg 14 (D2; the periods then set the low nibble to 0).
     const RegisterData data = widget->collectRegData();
     QCOMPARE(data.registers.value(3) & 0x02, 0x02);
     QCOMPARE(data.registers.value(4), 0xA6);
     QCOMPARE(data.registers.value(5), 0xC9);
-    QCOMPARE(data.registers.value(41), 0x65); // image A 64, bit 3 clear, bandwidth 1
+    QCOMPARE(data.registers.value(41), 0x64);
+    QCOMPARE(data.registers.value(14), 0xD0);
     QCOMPARE(data.registers.value(28), 0x54);
     QCOMPARE(data.registers.value(16), 0xC8);
-    QVERIFY(data.description.contains(QString(" * IF bandwidth").leftJustified(59, ' ') + "= 150 kHz\n"));
+    QVERIFY(data.description.contains(QString(" * IF bandwidth").leftJustified(59, ' ') + "= 100 kHz\n"));
     QVERIFY(data.description.contains(QString(" * WOR").leftJustified(59, ' ') + "= On\n"));
     QVERIFY2(logLines.isEmpty(), qPrintable(logLines.join(QString())));
 }
