@@ -357,6 +357,9 @@ void TestSerialManager::autoConnectSkipsFailedPort()
     QVERIFY(!connected.isEmpty());
     QCOMPARE(connected.last().first().toBool(), true);
     QCOMPARE(wrong.requestLines(50).size(), 2);
+    // Identified by the first request on the freshly opened port; a failed
+    // identification logged before it belongs to a port listed earlier.
+    QCOMPARE(right.requestLines().size(), 1);
 }
 
 void TestSerialManager::autoConnectNoticesUnplug()
