@@ -63,7 +63,10 @@ QString downloadFileName(const QByteArray &contentDisposition)
         if (c.category() == QChar::Other_Control)
             return QString();
     }
-    if (name == QLatin1String("."))
+    // A leading dot would hide the file from the folder clearing and from the
+    // updater's search, and could take the name of the updater's own install
+    // journal in the same folder.
+    if (name.startsWith(QLatin1Char('.')))
         return QString();
     return name;
 }

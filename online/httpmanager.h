@@ -84,7 +84,8 @@ private:
 // The file name a "Content-Disposition" header names, reduced to a plain
 // name: the text after "filename=" up to a ";", without surrounding blanks and
 // quotes. Empty (refused) when there is no such text, or when it holds a
-// folder part, a path separator, "..", or a control character.
+// folder part, a path separator, "..", or a control character, or begins with
+// a dot.
 QString downloadFileName(const QByteArray &contentDisposition);
 
 // The received share in percent, always within 0..100; 0 while the total is

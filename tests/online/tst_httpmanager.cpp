@@ -118,6 +118,7 @@ void TestHttpManager::downloadFileName_data()
     QTest::newRow("parent") << QByteArray("attachment; filename=\"../pkg.zip\"") << "";
     QTest::newRow("dot dot") << QByteArray("attachment; filename=..") << "";
     QTest::newRow("dot") << QByteArray("attachment; filename=.") << "";
+    QTest::newRow("hidden") << QByteArray("attachment; filename=.update-journal") << "";
     QTest::newRow("absolute") << QByteArray("attachment; filename=/etc/passwd") << "";
     QTest::newRow("sub folder") << QByteArray("attachment; filename=\"a/pkg.zip\"") << "";
     QTest::newRow("backslash") << QByteArray("attachment; filename=..\\..\\pkg.zip") << "";
@@ -312,6 +313,8 @@ void TestHttpManager::downloadUnsafeNameRefused_data()
     QTest::newRow("parent folder") << "attachment; filename=\"../escaped.zip\"";
     QTest::newRow("absolute") << QString("attachment; filename=%1/escaped.zip").arg(dir.path());
     QTest::newRow("no name") << "attachment";
+    // The updater would read it as the journal of an interrupted install.
+    QTest::newRow("updater journal") << "attachment; filename=\".update-journal\"";
 }
 
 void TestHttpManager::downloadUnsafeNameRefused()
@@ -330,7 +333,8 @@ void TestHttpManager::downloadUnsafeNameRefused()
     QVERIFY(http.downloadedFilePath().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("unsafe/escaped.zip")));
     QVERIFY(!QFile::exists(dir.filePath("escaped.zip")));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "tavro" });
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "tavro" });
 }
 
 void TestHttpManager::downloadRenameFailure()
