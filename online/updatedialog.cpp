@@ -202,8 +202,15 @@ void UpdateDialog::updateBtnSlot()
     // The updater refuses a package that fails this check (the same code, the
     // same keys, the same installed version); finding out here
     // keeps the program running instead of quitting for nothing.
-    const PackageCheck check = verifyPackage(
-        package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedVersion(appFolder()));
+    PackageCheck check;
+    // The updater installs the first ".zip" of the folder by name; a file it
+    // would pass over would make the program quit without an update.
+    const QFileInfo packageFile(package);
+    if (QFileInfo(findPackage(packageFile.absolutePath())).fileName() != packageFile.fileName())
+        check.reason = tr("the updater does not take a package named %1").arg(packageFile.fileName());
+    else
+        check = verifyPackage(
+            package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedVersion(appFolder()));
     if (!check.ok) {
         logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
                     .arg(package, check.reason));

@@ -87,6 +87,7 @@ private slots:
     void downloadProgress();
     void closeQuestionWhileDownloading();
     void downloadFailureKeepsButtonsDisabled();
+    void refusedPackage_data();
     void refusedPackage();
     void handOver();
     void deletedOnCloseWhileWaiting_data();
@@ -278,14 +279,32 @@ void TestUpdateDialog::downloadFailureKeepsButtonsDisabled()
     QCOMPARE(finished.size(), 1);
 }
 
+void TestUpdateDialog::refusedPackage_data()
+{
+    QTest::addColumn<bool>("signedPackage");
+    QTest::addColumn<QString>("servedName");
+    // Not signed, not even an archive.
+    QTest::newRow("not a package") << false << QString();
+    // Signed, but under a name the updater passes over.
+    QTest::newRow("upper-case extension") << true << "tavro-V2.6.ZIP";
+}
+
 void TestUpdateDialog::refusedPackage()
 {
-    // Not signed, not even an archive: the updater would refuse it, so the
-    // program says why and keeps running.
+    // The updater would not install it, so the program says why and keeps
+    // running.
+    QFETCH(bool, signedPackage);
+    QFETCH(QString, servedName);
     writeFile(releases + "/V2.6/notes.txt", "notes");
-    writeFile(releases + "/V2.6/pkg.zip", "not a package");
+    if (signedPackage)
+        QVERIFY(makeSignedPackage("V2.6", releases + "/V2.6/pkg.zip", dir.filePath("signed-refused")));
+    else
+        writeFile(releases + "/V2.6/pkg.zip", "not a package");
     UpdateServer server;
-    QVERIFY(server.start({ "--releases", releases }));
+    QStringList options { "--releases", releases };
+    if (!servedName.isEmpty())
+        options << "--filename" << servedName;
+    QVERIFY(server.start(options));
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
@@ -296,6 +315,7 @@ void TestUpdateDialog::refusedPackage()
         qPrintable(labelText(&dialog, "statusLabel")));
     QTest::qWait(1300);
     QVERIFY(labelText(&dialog, "statusLabel").startsWith("The package was refused"));
+    QSettings(settingsFilePath(), QSettings::IniFormat).remove("update");
 }
 
 void TestUpdateDialog::handOver()
