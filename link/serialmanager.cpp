@@ -100,6 +100,10 @@ bool SerialManager::openPort(const QString &name, qint32 baudRate, QSerialPort::
     _pSerialPort->setFlowControl(flowControl);
     const bool ok = _pSerialPort->open(QIODevice::ReadWrite);
     if (ok) {
+        // Bytes still held came from the port closed before (a board that
+        // failed identification, a late answer): on this port they are noise,
+        // and a start mark among them would hold up the first answer here.
+        _pRingBuffer->clear();
         openName = name;
         portOpen = true;
     }

@@ -28,6 +28,8 @@ public:
     static SerialManager *instance();
     ~SerialManager() override;
 
+    // Opens the port with these settings; a port that opens starts with an
+    // empty receive buffer.
     [[nodiscard]] bool openPort(const QString &name, qint32 baudRate = QSerialPort::Baud115200,
         QSerialPort::DataBits dataBits = QSerialPort::Data8,
         QSerialPort::Parity parity = QSerialPort::NoParity,

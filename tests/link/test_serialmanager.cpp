@@ -54,6 +54,7 @@ private slots:
     void noBoard();
     void identification_data();
     void identification();
+    void freshPortIgnoresEarlierBytes();
     void defaultsFromDatabase();
     void requestTooLarge();
     void transferWhileRunning();
@@ -207,6 +208,22 @@ void TestSerialManager::identification()
     QVERIFY(!connected.isEmpty());
     QCOMPARE(connected.last().first().toBool(), found);
     QCOMPARE(board.requestLines().size(), 1); // one attempt only
+}
+
+void TestSerialManager::freshPortIgnoresEarlierBytes()
+{
+    // The first port leaves a start mark announcing a frame that never
+    // completes, followed by its answer; none of it belongs to the next port.
+    EmulatorProcess noisy, board;
+    QVERIFY(noisy.start({ "--noise", "BB7FFF" }));
+    QVERIFY(board.start());
+    QVERIFY(!link->connectPort(noisy.portPath()));
+    QCOMPARE(noisy.requestLines().size(), 1);
+    logLines.clear();
+
+    QVERIFY(link->connectPort(board.portPath()));
+    QCOMPARE(board.requestLines().size(), 1);
+    QCOMPARE(countLines("readVlcpData is failed"), 0);
 }
 
 void TestSerialManager::defaultsFromDatabase()
