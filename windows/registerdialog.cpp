@@ -66,11 +66,13 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
 
     QTimer::singleShot(kFirstReadDelayMs, this, [this] {
+        setEnabled(false);
         if (readAllRegisters())
             fillTable();
         const QModelIndex first = model->index(0, 0);
         table->setCurrentIndex(first);
         itemClickSlot(first);
+        setEnabled(true);
     });
 }
 
@@ -215,7 +217,21 @@ int RegisterDialog::panelAddress() const
 
 bool RegisterDialog::exchange(const VlcpFrame &request, VlcpFrame &answer)
 {
-    return SerialManager::instance()->transfer(request, answer, kAttempts, kTimeoutMs);
+    // The exchange waits in an event loop, where a close (the title bar, or
+    // the main window going away) would delete the dialog under its waiting
+    // caller. The deletion is held until the caller has returned; a dialog
+    // closed meanwhile shows nothing more.
+    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    const bool shown = isVisible();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool ok = SerialManager::instance()->transfer(request, answer, kAttempts, kTimeoutMs);
+    setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    if (shown && !isVisible()) {
+        if (deleteOnClose)
+            deleteLater();
+        return false;
+    }
+    return ok;
 }
 
 void RegisterDialog::showAnsweredValue(int address, int value)

@@ -325,6 +325,32 @@ private slots:
             cellOf(dialog, QStringLiteral("Reg0105")).data().toString(), QStringLiteral("Reg0105 = 0x7E"));
     }
 
+    // The main window opens the table with delete-on-close; a close while an
+    // exchange waits (title bar, or the main window going away) must not pull
+    // the dialog from under the waiting read.
+    void closedWhileAnExchangeWaits()
+    {
+        EmulatorProcess board;
+        // Every other request goes unanswered: the second identification
+        // connects, and the first read of all registers then waits.
+        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList { "--answer-every", "2" }));
+        (void)SerialManager::instance()->connectPort(board.portPath());
+        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+
+        QPointer<RegisterDialog> dialog = new RegisterDialog(chipOf(kNarrowCid, QStringLiteral("N1")));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        // The first read of all registers starts after 100 ms; its first attempt
+        // goes unanswered for a second.
+        bool enabledDuringExchange = true;
+        QTimer::singleShot(500, dialog.data(), [&] {
+            enabledDuringExchange = dialog->isEnabled();
+            dialog->close();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
+        QVERIFY(!enabledDuringExchange);
+    }
+
     void failedRegistersAreListed()
     {
         EmulatorProcess board;
