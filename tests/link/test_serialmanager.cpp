@@ -28,6 +28,16 @@ VlcpFrame readRequest(int address)
     return frame;
 }
 
+// A name for the board's port that goes away when the test unplugs it. The
+// pseudo-terminal's own path is no good for that: once the emulator has
+// ended, another program (a test running beside this one) may get the same
+// number at once.
+QString pluggedName(const QTemporaryDir &dir, const EmulatorProcess &board, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    return QFile::link(board.portPath(), path) ? path : QString();
+}
+
 int countLines(const QString &start)
 {
     QCoreApplication::processEvents(); // texts from the worker arrive queued
@@ -328,6 +338,9 @@ void TestSerialManager::extraPortNames()
     EmulatorProcess a, b;
     QVERIFY(a.start());
     QVERIFY(b.start());
+    QTemporaryDir ports;
+    const QString aName = pluggedName(ports, a, "ttyBoardA");
+    QVERIFY(!aName.isEmpty());
     const QStringList system = [] {
         qunsetenv("TAVRO_EXTRA_PORTS");
         return SerialManager::instance()->availablePortNames();
@@ -340,10 +353,11 @@ void TestSerialManager::extraPortNames()
         QSettings settings(ini, QSettings::IniFormat);
         settings.setValue("serial/extraPorts", QStringList { b.portPath(), "/dev/no-such-port" });
     }
-    qputenv("TAVRO_EXTRA_PORTS", QString(" %1 ,%2,, %1").arg(a.portPath(), b.portPath()).toLocal8Bit());
+    qputenv("TAVRO_EXTRA_PORTS", QString(" %1 ,%2,, %1").arg(aName, b.portPath()).toLocal8Bit());
 
-    QCOMPARE(link->availablePortNames(), system + QStringList({ b.portPath(), a.portPath() }));
+    QCOMPARE(link->availablePortNames(), system + QStringList({ b.portPath(), aName }));
     a.stop();
+    QFile::remove(aName);
     QCOMPARE(link->availablePortNames(), system + QStringList(b.portPath()));
     QFile::remove(ini);
 }
@@ -383,17 +397,21 @@ void TestSerialManager::autoConnectNoticesUnplug()
 {
     EmulatorProcess board;
     QVERIFY(board.start());
-    qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+    QTemporaryDir ports;
+    const QString name = pluggedName(ports, board, "ttyBoard");
+    QVERIFY(!name.isEmpty());
+    qputenv("TAVRO_EXTRA_PORTS", name.toLocal8Bit());
 
     // Driven by the shared ticker, as the program does.
     QSignalSpy connected(link, &SerialManager::connected);
     QMetaObject::Connection tick
         = connect(TaskThread::shared(), &TaskThread::task, link, &SerialManager::autoConnect);
-    QTRY_COMPARE_WITH_TIMEOUT(link->portName(), board.portPath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->portName(), name, 5000);
     // The system's own ports come first and may be opened and given up.
     QCOMPARE(connected.last().first().toBool(), true);
 
     board.stop();
+    QFile::remove(name);
     QTRY_VERIFY_WITH_TIMEOUT(link->portName().isEmpty(), 5000);
     QCOMPARE(connected.last().first().toBool(), false);
     disconnect(tick);
