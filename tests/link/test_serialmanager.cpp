@@ -1,3 +1,4 @@
+#include "appfolder.h"
 #include "emulatorprocess.h"
 #include "log.h"
 #include "serialmanager.h"
@@ -88,6 +89,9 @@ void TestSerialManager::initTestCase()
 void TestSerialManager::init()
 {
     qunsetenv("TAVRO_EXTRA_PORTS");
+    // Port names left in the settings by a test that stopped half-way could
+    // name another program's pseudo-terminal by now.
+    QFile::remove(settingsFilePath());
     link->reconnect(); // closed, nothing remembered
     QCoreApplication::processEvents();
     logLines.clear();
@@ -346,9 +350,8 @@ void TestSerialManager::extraPortNames()
         return SerialManager::instance()->availablePortNames();
     }();
 
-    QDir().mkpath(QCoreApplication::applicationDirPath() + "/data");
-    const QString ini = QCoreApplication::applicationDirPath() + "/data/tavro.ini";
-    QFile::remove(ini);
+    const QString ini = settingsFilePath();
+    QDir().mkpath(QFileInfo(ini).absolutePath());
     {
         QSettings settings(ini, QSettings::IniFormat);
         settings.setValue("serial/extraPorts", QStringList { b.portPath(), "/dev/no-such-port" });
