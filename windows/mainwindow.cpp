@@ -16,6 +16,7 @@
 #include "updatedialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,6 +34,8 @@
 
 namespace {
 constexpr int kProbeDelayMs = 50;
+// How often a closed window looks whether it may be deleted yet.
+constexpr int kIdlePollMs = 100;
 
 // The chip of that part number; false (and an empty chip) when there is none.
 bool findChip(const QString &chipName, ChipInfo &chip)
@@ -166,7 +169,23 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The register table works on this window's chip; it goes with it.
     if (registerDialog)
         registerDialog->close();
+    // "Set" of the chip page waits for the board in an event loop with this
+    // window on its stack: the window is then deleted only once that wait,
+    // and any box shown after it, has ended.
+    if (SerialManager::instance()->isBusy()) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteWhenIdle();
+    }
     event->accept();
+}
+
+void MainWindow::deleteWhenIdle()
+{
+    if (SerialManager::instance()->isBusy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(kIdlePollMs, this, &MainWindow::deleteWhenIdle);
+        return;
+    }
+    deleteLater();
 }
 
 void MainWindow::exportActionSlot()
@@ -264,9 +283,14 @@ void MainWindow::networkStatusChangeSlot(bool flag)
         dataUpdateAction->setEnabled(flag);
     if (!flag)
         return;
-    auto *dialog = new UpdateDialog(this);
+    QPointer<UpdateDialog> dialog = new UpdateDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (dialog->checkNewVersion())
+    const bool newer = dialog->checkNewVersion();
+    // The query waits in an event loop, where this window can be closed and
+    // deleted, taking the dialog with it.
+    if (!dialog)
+        return;
+    if (newer)
         dialog->open();
     else
         delete dialog;

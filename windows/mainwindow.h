@@ -41,6 +41,7 @@ private slots:
 private:
     void createMenus(const ChipInfo &chip);
     void connectPortAction(const QString &name);
+    void deleteWhenIdle();
 
     QAction *dataUpdateAction = nullptr;
     QAction *checkUpdateAction = nullptr;

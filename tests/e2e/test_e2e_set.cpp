@@ -6,6 +6,7 @@
 #include "emulatorprocess.h"
 #include "listwidget.h"
 #include "mainwindow.h"
+#include "serialmanager.h"
 #include "windowstesthelpers.h"
 
 #include <QPushButton>
@@ -91,6 +92,39 @@ private slots:
 
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         delete window;
+        qunsetenv("TAVRO_EXTRA_PORTS");
+    }
+
+    // Closing the main window (it deletes itself) while "Set" waits for the
+    // board must neither crash nor leave the window behind.
+    void leavingWhileSetWaits()
+    {
+        EmulatorProcess board;
+        // Every other request goes unanswered: the second identification
+        // connects, and the first attempt of "Set" then waits a second.
+        QVERIFY(board.start({ QStringLiteral("--answer-every"), QStringLiteral("2") }));
+        qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+        (void)SerialManager::instance()->connectPort(board.portPath());
+        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("KQ3530A"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QPushButton *set = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String("Set"))
+                set = b;
+        }
+        QVERIFY(set);
+        QTRY_VERIFY(set->isEnabled());
+
+        QTimer::singleShot(300, window.data(), [&] {
+            testhelp::answerNextBox(nullptr, QStringLiteral("OK"));
+            window->close();
+        });
+        QTest::mouseClick(set, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+        SerialManager::instance()->closePort();
         qunsetenv("TAVRO_EXTRA_PORTS");
     }
 };

@@ -3,6 +3,7 @@
 #include "listwidget.h"
 #include "log.h"
 #include "mainwindow.h"
+#include "networkparams.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "serialmanager.h"
@@ -13,6 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +164,44 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, false)));
         QVERIFY(!check->isEnabled());
         QVERIFY(!data->isEnabled());
+    }
+
+    void leavingWhileTheVersionQueryWaits()
+    {
+        // A server that takes the request and does not answer until told.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QPointer<QTcpSocket>> held;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (server.hasPendingConnections())
+                held << server.nextPendingConnection();
+        });
+
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("P2"));
+        window->show();
+        QTest::qWait(300); // the window's own probe has reported
+        NetworkParams::instance()->setValue(
+            NetworkKey::webUrl, QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
+        NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("1"));
+
+        // While the positive probe result asks for a newer version, the user
+        // switches chips; then the server gives up on the request.
+        QTimer::singleShot(200, &server, [&] {
+            actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))->trigger();
+        });
+        QTimer::singleShot(400, &server, [&] {
+            server.close();
+            for (const QPointer<QTcpSocket> &socket : qAsConst(held)) {
+                if (socket)
+                    socket->abort();
+            }
+        });
+        QVERIFY(QMetaObject::invokeMethod(
+            window, "networkStatusChangeSlot", Qt::QueuedConnection, Q_ARG(bool, true)));
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(visibleTopLevels<ListWidget>().size(), 1);
+        NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("0"));
     }
 
     void exitAsksCancelThenOk()
