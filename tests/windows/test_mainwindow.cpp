@@ -177,9 +177,12 @@ private slots:
                 held << server.nextPendingConnection();
         });
 
+        NetworkParams::instance()->setValue(NetworkKey::status, QString());
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("P2"));
         window->show();
-        QTest::qWait(300); // the window's own probe has reported
+        // The window's own probe finds no server and says so.
+        QTRY_COMPARE(NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"));
+        QTest::qWait(50);
         NetworkParams::instance()->setValue(
             NetworkKey::webUrl, QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
         NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("1"));
