@@ -183,14 +183,15 @@ private slots:
         // The window's own probe finds no server and says so.
         QTRY_COMPARE(NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"));
         QTest::qWait(50);
-        NetworkParams::instance()->setValue(
-            NetworkKey::webUrl, QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
+        NetworkParams::instance()->setValue(NetworkKey::webUrl,
+            QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
         NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("1"));
 
         // While the positive probe result asks for a newer version, the user
         // switches chips; then the server gives up on the request.
         QTimer::singleShot(200, &server, [&] {
-            actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))->trigger();
+            actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))
+                ->trigger();
         });
         QTimer::singleShot(400, &server, [&] {
             server.close();
