@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -266,8 +267,13 @@ void ChipsWidget::setBtnSlot()
     // Disabled while the exchange waits in its local event loop, so neither
     // "Set" nor the page can start a second one.
     setEnabled(false);
+    // The local event loop may delete the window around this page while it
+    // waits; nothing of it may be touched afterwards then.
+    const QPointer<ChipsWidget> alive(this);
     const bool transferred
         = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
+    if (!alive)
+        return;
     setEnabled(true);
 
     if (!transferred || !allItemsDone(answer))

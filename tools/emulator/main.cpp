@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -289,6 +290,13 @@ int Line::serve(Board &board)
 
 int main(int argc, char *argv[])
 {
+    // A board that outlives the program that started it (a test that
+    // crashed) would hold that program's output pipes open for ever.
+    const pid_t starter = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter)
+        return 0;
+
     QCoreApplication app(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
 
