@@ -1,9 +1,9 @@
 #include "appconfig.h"
 #include "appfolder.h"
+#include "chipdatabase.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
-#include "updater.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("tavro: there is no display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
                    "Run it on a desktop session, or under a virtual X server: xvfb-run -a tavro\n",
-                   stderr);
+            stderr);
         return 1;
     }
 #endif
@@ -34,6 +34,8 @@ int main(int argc, char *argv[])
     (void)running.tryLock(0);
 
     const AppConfig config = *AppConfig::instance();
+    // Right after the configuration, before any window reads the database.
+    stampSoftwareVersion();
 
     // The first window may delete itself when it is closed (switching between
     // the chip list and the main window does so); whatever is left when the
@@ -47,7 +49,7 @@ int main(int argc, char *argv[])
         if (screens.size() == 2) {
             const QRect screen = screens.at(1)->geometry();
             window->move(screen.x() + (screen.width() - window->width()) / 2,
-                         screen.y() + (screen.height() - window->height()) / 2);
+                screen.y() + (screen.height() - window->height()) / 2);
             window->show();
         }
     } else {

@@ -3,6 +3,8 @@
 #include "appfolder.h"
 #include "log.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,12 +29,22 @@ QString textAt(const QSqlQuery &q, int i)
 // the connection from under a window that keeps one.
 int liveOperators = 0;
 
+// Empty: the application folder's database.
+QString chosenDatabasePath;
+
+const QString kReadOptions = QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1");
+
 } // namespace
 
 DbOperator::DbOperator()
+    : DbOperator(databasePath())
+{
+}
+
+DbOperator::DbOperator(const QString &path)
 {
     ++liveOperators;
-    open(databasePath());
+    open(path);
 }
 
 DbOperator::~DbOperator()
@@ -43,7 +55,12 @@ DbOperator::~DbOperator()
 
 QString DbOperator::databasePath()
 {
-    return appFolder() + QStringLiteral("/data/tavro.db");
+    return chosenDatabasePath.isEmpty() ? appFolder() + QStringLiteral("/data/tavro.db") : chosenDatabasePath;
+}
+
+void DbOperator::setDatabasePath(const QString &path)
+{
+    chosenDatabasePath = path;
 }
 
 bool DbOperator::open(const QString &path)
@@ -54,7 +71,10 @@ bool DbOperator::open(const QString &path)
     else
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
+    db.setConnectOptions(kReadOptions.arg(kBusyTimeoutMs));
+    openedPath = path;
     const bool ok = db.open();
+    error = ok ? QString() : db.lastError().text();
     if (!ok)
         logText(QStringLiteral("[error] open db[%1] is faild\n").arg(path));
     return ok;
@@ -75,8 +95,8 @@ bool DbOperator::close()
     return true;
 }
 
-bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &binds,
-                      const char *operation, int place)
+bool DbOperator::exec(
+    QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place)
 {
     bool ok = query.prepare(sql);
     if (ok) {
@@ -84,6 +104,9 @@ bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &b
             query.addBindValue(value);
         ok = query.exec();
     }
+    error = ok ? QString() : query.lastError().text();
+    if (!ok && error.trimmed().isEmpty())
+        error = db.isOpen() ? db.lastError().text() : QStringLiteral("the database is not open");
     if (!ok) {
         logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
         logText(QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
@@ -296,7 +319,7 @@ QString DbOperator::findMapTableByKey(const QString &key)
 {
     QString result;
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), {key}, "findMapTableByKey", 109))
+    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), { key }, "findMapTableByKey", 109))
         return result;
     while (q.next())
         result = textAt(q, 1);
@@ -305,15 +328,28 @@ QString DbOperator::findMapTableByKey(const QString &key)
 
 void DbOperator::updateMapTableByKey(const QString &key, const QString &value)
 {
-    QSqlQuery q(db);
-    (void)exec(q, QStringLiteral("update mapTable set value=? where key=?"), {value, key},
-               "updateMapTableByKey", 110);
-}
-
-void stampSoftwareVersion()
-{
-    DbOperator db;
-    const QString version = QLatin1String(kSoftwareVersion);
-    if (db.findMapTableByKey(QStringLiteral("software_ver")) != version)
-        db.updateMapTableByKey(QStringLiteral("software_ver"), version);
+    const QString sql = QStringLiteral("update mapTable set value=? where key=?");
+    // The shared connection only reads. The write gets a connection of its
+    // own for this one statement; it never creates a missing file.
+    const QString name = QStringLiteral("tavro-write");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        writer.setDatabaseName(openedPath);
+        writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        QSqlQuery q(writer);
+        if (QFileInfo(openedPath).isFile() && writer.open()) {
+            (void)exec(q, sql, { value, key }, "updateMapTableByKey", 110);
+        } else {
+            error = QCoreApplication::translate(
+                "DbOperator", "the file does not exist or cannot be opened for writing");
+            logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
+            logText(QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
+                        .arg(QLatin1String("updateMapTableByKey"))
+                        .arg(110)
+                        .arg(error));
+        }
+        q = QSqlQuery();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }

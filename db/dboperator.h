@@ -11,7 +11,12 @@ class QSqlQuery;
 
 // The only code that talks to the chip database. Every DbOperator works on
 // the toolkit's default connection; constructing one (re)opens that
-// connection on data/tavro.db of the application folder.
+// connection on the chip database: databasePath(), or the file it is given.
+//
+// The connection only reads: a missing file is reported instead of being
+// created empty, and a database locked by another process makes a query fail
+// after a short wait instead of freezing the window. The one write
+// (updateMapTableByKey) opens the file for writing for that statement alone.
 //
 // Queries append to the vector they are given and return whether their
 // statement ran; a failure is logged as the statement and an error line.
@@ -20,6 +25,7 @@ class DbOperator
 {
 public:
     DbOperator();
+    explicit DbOperator(const QString &path);
     ~DbOperator();
     DbOperator(const DbOperator &) = delete;
     DbOperator &operator=(const DbOperator &) = delete;
@@ -38,19 +44,26 @@ public:
     QString findMapTableByKey(const QString &key);
     void updateMapTableByKey(const QString &key, const QString &value);
 
+    // Why the last open or statement failed; empty after a success.
+    QString lastError() const { return error; }
+    // The file the connection was last opened on.
+    QString path() const { return openedPath; }
+
+    // The chip database of this process: data/tavro.db of the application
+    // folder unless setDatabasePath chose another file (tests, the command
+    // line's --db). Operators constructed without a path open this one.
     static QString databasePath();
+    static void setDatabasePath(const QString &path);
+
+    // How long a query waits for a lock another process holds.
+    static constexpr int kBusyTimeoutMs = 250;
 
 private:
     // Prepares, binds and runs a statement; logs the two failure lines.
-    bool exec(QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation,
-              int place);
+    bool exec(
+        QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place);
 
     QSqlDatabase db;
+    QString openedPath;
+    QString error;
 };
-
-// The program's own version text.
-inline constexpr const char *kSoftwareVersion = "V2.5";
-
-// Records the program's version in the "software_ver" row of the database.
-// Runs once at start-up; only updates an existing row.
-void stampSoftwareVersion();

@@ -10,11 +10,8 @@ struct DataFileCheck
     QString reason;
 };
 
-// Checks that the file is an SQLite database the program can read: it opens,
-// passes "PRAGMA integrity_check", and has the eight tables with at least
-// their columns, the columns the program filters on carrying their names at
-// their places. Uses a connection of its own; the program's connection is
-// not touched.
+// Checks that the file is a chip database the program can read
+// (checkChipDatabase) and logs why when it is not.
 [[nodiscard]] DataFileCheck checkDataFile(const QString &path);
 
 // Replaces target by source in one step (a reader sees the old file or the

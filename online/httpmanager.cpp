@@ -146,7 +146,7 @@ void HttpManager::setStallTimeout(int ms)
 
 QString HttpManager::defaultDownloadFolder()
 {
-    return appFolder() + QStringLiteral("/tempFile");
+    return downloadFolder(appFolder());
 }
 
 QNetworkAccessManager *HttpManager::network()

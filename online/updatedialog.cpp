@@ -1,7 +1,7 @@
 #include "updatedialog.h"
 
 #include "appfolder.h"
-#include "dboperator.h"
+#include "chipdatabase.h"
 #include "httpmanager.h"
 #include "log.h"
 #include "packagecheck.h"
@@ -28,8 +28,7 @@
 
 QString installedSoftwareVersion()
 {
-    DbOperator db;
-    return db.findMapTableByKey(QStringLiteral("software_ver"));
+    return installedVersion(appFolder());
 }
 
 bool isNewerVersion(const QString &installed, const QString &newest)
@@ -210,7 +209,7 @@ void UpdateDialog::updateBtnSlot()
         check.reason = tr("the updater does not take a package named %1").arg(packageFile.fileName());
     else
         check = verifyPackage(
-            package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedVersion(appFolder()));
+            package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
     if (!check.ok) {
         logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
                     .arg(package, check.reason));

@@ -23,7 +23,7 @@ public:
     ~UpdateDialog() override;
 
     // Whether the server names a version newer than the program's own (the
-    // "software_ver" row of the database), comparing the version numbers part
+    // installed version, installedVersion()), comparing the version numbers part
     // by part. Touches no widget.
     [[nodiscard]] bool checkNewVersion();
 
@@ -63,7 +63,8 @@ private:
     HttpManager *download = nullptr;
 };
 
-// The program's own version text, as stored in the database.
+// The installed version of the program (installedVersion of the application
+// folder): shown, compared with the server's, and checked against packages.
 QString installedSoftwareVersion();
 
 // Whether newest names a later version than installed.

@@ -3,7 +3,6 @@
 #include "chippagefactory.h"
 #include "chipwidget.h"
 #include "edititem.h"
-#include "exportdialog.h"
 #include "registerwrite.h"
 #include "serialmanager.h"
 #include "taskthread.h"
@@ -248,8 +247,9 @@ RegisterData ChipsWidget::collectRegData()
 
 void ChipsWidget::exportBtnSolt()
 {
-    ExportDialog dialog;
-    dialog.exportConfig(chip, collectRegData());
+    // The window that holds the page does the export, the same one as its
+    // own export action.
+    emit exportRequested();
 }
 
 void ChipsWidget::setBtnSlot()

@@ -16,7 +16,8 @@ class QVBoxLayout;
 // its group boxes on top, the tab pages below beside a column of action
 // buttons. The shown tab pages follow the page's selector items. "Set"
 // writes every register of the page to the board in one exchange and is
-// enabled only while a board is connected; "Export" writes them to a file.
+// enabled only while a board is connected; "Export" asks the holder
+// (exportRequested) to write them to a file.
 class ChipsWidget : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,10 @@ public:
     // The register data of the page's enabled items on the shown tab pages
     // and on the boxes, after the model's default registers.
     RegisterData collectRegData();
+
+signals:
+    // "Export" was pressed: the holder exports collectRegData() for chipInfo().
+    void exportRequested();
 
 private slots:
     void chipTabIndexChangeSlot(int eid, int index);

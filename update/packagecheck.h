@@ -1,5 +1,7 @@
 #pragma once
 
+#include "version.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,14 +33,3 @@ struct PackageCheck
 // settings file of the running program (settingsFilePath()).
 [[nodiscard]] QStringList updatePublicKeys();
 [[nodiscard]] QStringList updatePublicKeys(const QString &settingsPath);
-
-// Compares two version texts part by part: an optional leading "V" or "v",
-// then dot-separated decimal numbers; a missing part counts as 0 and a part
-// that is not a number counts as 0. So "V2.10" > "V2.5", "V2.5" == "V2.5.0",
-// and an empty text is lower than any version with a non-zero part.
-// Returns -1, 0 or 1.
-[[nodiscard]] int compareVersions(const QString &a, const QString &b);
-
-// A version text as a manifest must carry it: "V" then one to eight
-// dot-separated decimal numbers of at most nine digits ("V2.6", "V3.0.1").
-[[nodiscard]] bool isWellFormedVersion(const QString &version);

@@ -4,7 +4,8 @@
 #include "fileops.h"
 #include "packagereader.h"
 
-#include "dboperator.h"
+#include "appfolder.h"
+#include "chipdatabase.h"
 #include "log.h"
 
 #include <QDateTime>
@@ -13,9 +14,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <memory>
 
@@ -24,11 +22,6 @@ namespace {
 // The log file is cut when it grows past this, so it cannot fill the disk
 // over many updates.
 constexpr qint64 kMaxLogBytes = 1024 * 1024;
-
-QString downloadFolder(const QString &appDir)
-{
-    return appDir + QStringLiteral("/tempFile");
-}
 
 void logToFile(const QString &appDir)
 {
@@ -47,30 +40,6 @@ void logToFile(const QString &appDir)
         file->write(QStringLiteral("[%1] %2").arg(stamp, text).toUtf8());
         file->flush();
     });
-}
-
-QString readSoftwareVersion(const QString &dbPath)
-{
-    if (!QFileInfo(dbPath).isFile())
-        return QString();
-    const QString connection = QStringLiteral("tavro_update_version");
-    QString version;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(dbPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT value FROM mapTable WHERE key = ?"));
-            query.addBindValue(QStringLiteral("software_ver"));
-            if (query.exec() && query.next())
-                version = query.value(0).toString();
-            query.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return version;
 }
 
 void startProgram(const QString &appDir, const QString &name)
@@ -126,11 +95,6 @@ void installPackage(const UpdateRun &run, const QString &package)
 
 } // namespace
 
-QString programLockPath(const QString &appDir)
-{
-    return appDir + QStringLiteral("/.tavro.lock");
-}
-
 QString updateLogPath(const QString &appDir)
 {
     return downloadFolder(appDir) + QStringLiteral("/update.log");
@@ -146,13 +110,6 @@ QString findPackage(const QString &downloadDir)
             return QDir(downloadDir).filePath(name);
     }
     return QString();
-}
-
-QString installedVersion(const QString &appDir)
-{
-    const QString stamped = readSoftwareVersion(appDir + QStringLiteral("/data/tavro.db"));
-    const QString built = QString::fromLatin1(kSoftwareVersion);
-    return compareVersions(stamped, built) > 0 ? stamped : built;
 }
 
 void runUpdate(const UpdateRun &run)

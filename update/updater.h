@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appfolder.h"
+#include "chipdatabase.h"
 #include "installer.h"
 
 #include <QString>
@@ -19,19 +21,9 @@ struct UpdateRun
 // a "tempFile" folder nothing happens at all and nothing is started.
 void runUpdate(const UpdateRun &run);
 
-// The lock file the program holds while it runs (QLockFile with a stale lock
-// time of 0, so only a lock of a process that is gone counts as stale). The
-// updater takes it before it changes anything.
-[[nodiscard]] QString programLockPath(const QString &appDir);
-
 [[nodiscard]] QString updateLogPath(const QString &appDir);
 
 // The first package in the download folder: plain, non-hidden files sorted by
 // name ignoring case, the first whose text after the last dot is exactly
 // "zip". Empty when there is none.
 [[nodiscard]] QString findPackage(const QString &downloadDir);
-
-// The installed version: the "software_ver" row of data/tavro.db, but never
-// lower than the version this updater was built with (it ships with the
-// program). The database is opened read-only.
-[[nodiscard]] QString installedVersion(const QString &appDir);

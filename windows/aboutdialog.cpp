@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 
+#include "chipdatabase.h"
 #include "dboperator.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,8 @@
 AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
 {
-    const QString version = DbOperator().findMapTableByKey(QStringLiteral("software_ver"));
+    DbOperator db;
+    const QString version = storedSoftwareVersion(db);
 
     auto *picture = new QLabel;
     picture->setPixmap(

@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "chipdatabase.h"
 #include "dboperator.h"
 #include "exportformat.h"
 #include "log.h"
@@ -58,7 +59,8 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
 
 bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data)
 {
-    const QString version = DbOperator().findMapTableByKey(QStringLiteral("software_ver"));
+    DbOperator db;
+    const QString version = storedSoftwareVersion(db);
     const QString text
         = rfConfigHeaderText(QFileInfo(path).fileName(), version, QDateTime::currentDateTime(), data);
     return writeAll(path, text.toLocal8Bit(), "writeHeaderFile");

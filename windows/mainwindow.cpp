@@ -60,6 +60,7 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
 
     createMenus(chip);
     chipsWidget = new ChipsWidget(chip);
+    connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
 
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);

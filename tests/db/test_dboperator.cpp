@@ -1,3 +1,4 @@
+#include "chipdatabase.h"
 #include "dboperator.h"
 #include "log.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,10 +17,13 @@ const char *kFixture[] = {
     " dataRate TEXT, package TEXT, buttonMask INTEGER, groups TEXT, remark TEXT)",
     "CREATE TABLE groupTable(cid INTEGER, gid INTEGER, page INTEGER, title TEXT, tabName TEXT, remark TEXT)",
     "CREATE TABLE itemsTable(cid INTEGER, gid INTEGER, eid INTEGER, oid INTEGER, \"row\" INTEGER,"
-    " \"column\" INTEGER, enabled INTEGER, name TEXT, min TEXT, max TEXT, defValue TEXT, unit TEXT, remark TEXT)",
+    " \"column\" INTEGER, enabled INTEGER, name TEXT, min TEXT, max TEXT, defValue TEXT, unit TEXT, remark "
+    "TEXT)",
     "CREATE TABLE optionTable(oid INTEGER, id INTEGER, text TEXT, pattern TEXT)",
-    "CREATE TABLE tabLinkTable(cid INTEGER, id INTEGER, eid INTEGER, \"index\" INTEGER, gid INTEGER, remark TEXT)",
-    "CREATE TABLE itemsLinkTable(cid INTEGER, id INTEGER, activeEid INTEGER, activeIndex INTEGER, eid INTEGER,"
+    "CREATE TABLE tabLinkTable(cid INTEGER, id INTEGER, eid INTEGER, \"index\" INTEGER, gid INTEGER, remark "
+    "TEXT)",
+    "CREATE TABLE itemsLinkTable(cid INTEGER, id INTEGER, activeEid INTEGER, activeIndex INTEGER, eid "
+    "INTEGER,"
     " oid INTEGER, enabled INTEGER, name TEXT, min TEXT, max TEXT, defValue TEXT, unit TEXT, remark TEXT)",
     "CREATE TABLE registerTable(cid INTEGER, id INTEGER, rid INTEGER, value INTEGER, name TEXT)",
     "CREATE TABLE mapTable(key TEXT, value TEXT, groups TEXT)",
@@ -45,7 +50,10 @@ class TestDbOperator : public QObject
 
     QStringList logged;
 
-    static QString dbPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data/tavro.db"); }
+    static QString dbPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/data/tavro.db");
+    }
 
     static void buildFixture(const QStringList &extra = {})
     {
@@ -185,25 +193,27 @@ private slots:
 
     void failureLogsStatementAndErrorLine()
     {
-        buildFixture({QStringLiteral("DROP TABLE groupTable")});
+        buildFixture({ QStringLiteral("DROP TABLE groupTable") });
         DbOperator db;
         QVector<GroupInfo> groups;
         QVERIFY(!db.findGroupTable(groups, 10, 3));
         QVERIFY(groups.isEmpty());
         QCOMPARE(logged.size(), 2);
-        QCOMPARE(logged.at(0), QStringLiteral("Sql:select * from groupTable where 1=1 and cid='10'and page='3'\n"));
-        QVERIFY2(QRegularExpression(QStringLiteral(
-                     "^\\[error\\] DbOperator::findGroupTable\\(\\)\\[line:\\d+\\] exec sql is failed\\[error:.*no such table.*\\]\\n$"))
-                     .match(logged.at(1))
-                     .hasMatch(),
-                 qPrintable(logged.at(1)));
+        QCOMPARE(logged.at(0),
+            QStringLiteral("Sql:select * from groupTable where 1=1 and cid='10'and page='3'\n"));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\[error\\] DbOperator::findGroupTable\\(\\)\\[line:\\d+\\] "
+                                              "exec sql is failed\\[error:.*no such table.*\\]\\n$"))
+                .match(logged.at(1))
+                .hasMatch(),
+            qPrintable(logged.at(1)));
     }
 
     void integerFiltersNeedIntegerAffinity()
     {
-        buildFixture({QStringLiteral("DROP TABLE registerTable"),
-                      QStringLiteral("CREATE TABLE registerTable(cid, id, rid, value, name)"),
-                      QStringLiteral("INSERT INTO registerTable VALUES(10,1,0,85,'R0')")});
+        buildFixture({ QStringLiteral("DROP TABLE registerTable"),
+            QStringLiteral("CREATE TABLE registerTable(cid, id, rid, value, name)"),
+            QStringLiteral("INSERT INTO registerTable VALUES(10,1,0,85,'R0')") });
         DbOperator db;
         QVector<RegisterInfo> regs;
         QVERIFY(db.findRegTable(regs, 10));
@@ -212,8 +222,9 @@ private slots:
 
     void missingColumnsReadAsEmpty()
     {
-        buildFixture({QStringLiteral("DROP TABLE optionTable"), QStringLiteral("CREATE TABLE optionTable(oid INTEGER, id INTEGER)"),
-                      QStringLiteral("INSERT INTO optionTable VALUES(7,1)")});
+        buildFixture({ QStringLiteral("DROP TABLE optionTable"),
+            QStringLiteral("CREATE TABLE optionTable(oid INTEGER, id INTEGER)"),
+            QStringLiteral("INSERT INTO optionTable VALUES(7,1)") });
         DbOperator db;
         QVector<OptionInfo> options;
         QVERIFY(db.findOptionTable(options, 7));
@@ -227,7 +238,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("older row rewritten") << QStringList() << QStringLiteral("V2.5");
         QTest::newRow("missing row not inserted")
-            << QStringList{QStringLiteral("DELETE FROM mapTable WHERE key='software_ver'")} << QString();
+            << QStringList { QStringLiteral("DELETE FROM mapTable WHERE key='software_ver'") } << QString();
     }
 
     void versionStamp()
@@ -243,14 +254,68 @@ private slots:
     void stampLeavesAnEqualRowUntouched()
     {
         // A trigger records every write to the row: an equal version is not written.
-        buildFixture({QStringLiteral("UPDATE mapTable SET value='V2.5' WHERE key='software_ver'"),
-                      QStringLiteral("CREATE TABLE writes(n INTEGER)"),
-                      QStringLiteral("CREATE TRIGGER w AFTER UPDATE ON mapTable BEGIN INSERT INTO writes VALUES(1); END")});
+        buildFixture({ QStringLiteral("UPDATE mapTable SET value='V2.5' WHERE key='software_ver'"),
+            QStringLiteral("CREATE TABLE writes(n INTEGER)"),
+            QStringLiteral(
+                "CREATE TRIGGER w AFTER UPDATE ON mapTable BEGIN INSERT INTO writes VALUES(1); END") });
         stampSoftwareVersion();
         DbOperator db;
         QSqlQuery q(QStringLiteral("select count(*) from writes"), QSqlDatabase::database());
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    void missingFileIsNotCreated()
+    {
+        QFile::remove(dbPath());
+        {
+            DbOperator db;
+            QVector<ChipInfo> chips;
+            QVERIFY(!db.findChipsTable(chips));
+            QVERIFY(!db.lastError().isEmpty());
+        }
+        // An empty file left behind would pass for a database at the next start.
+        QVERIFY(!QFile::exists(dbPath()));
+        QCOMPARE(logged.first(), QStringLiteral("[error] open db[%1] is faild\n").arg(dbPath()));
+    }
+
+    void databaseAtAnyPath()
+    {
+        QTemporaryDir elsewhere;
+        const QString moved = elsewhere.filePath(QStringLiteral("chips.db"));
+        QVERIFY(QFile::rename(dbPath(), moved));
+        DbOperator db(moved);
+        QCOMPARE(db.path(), moved);
+        QVector<ChipInfo> chips;
+        QVERIFY(db.findChipsTable(chips));
+        QCOMPARE(chips.size(), 3);
+
+        DbOperator::setDatabasePath(moved);
+        QCOMPARE(mapValue(QStringLiteral("software_ver")), QStringLiteral("V2.4"));
+        DbOperator::setDatabasePath(QString());
+        QCOMPARE(DbOperator::databasePath(), dbPath());
+    }
+
+    void lockedDatabaseFailsInsteadOfWaiting()
+    {
+        // Another process in the middle of a write holds the lock.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        other.setDatabaseName(dbPath());
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        DbOperator db;
+        QVector<ChipInfo> chips;
+        QVERIFY(!db.findChipsTable(chips));
+        QVERIFY2(db.lastError().contains(QLatin1String("locked")), qPrintable(db.lastError()));
+
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(db.findChipsTable(chips));
+        lock = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
     void missingDataFolder()

@@ -2,6 +2,7 @@
 #include "chipwidget.h"
 #include "edititem.h"
 #include "emulatorprocess.h"
+#include "exportdialog.h"
 #include "fixturedb.h"
 #include "log.h"
 #include "registerwrite.h"
@@ -367,8 +368,14 @@ void TestChipsWidget::exportWritesHeader()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.h"));
     ChipsWidget container(findChip(7));
-    BoxAnswerer boxes(path);
+    // The container asks its holder to export; the main window then runs the
+    // export dialog with the page's register data, as done here.
+    QSignalSpy asked(&container, &ChipsWidget::exportRequested);
     button(&container, QStringLiteral("Export"))->click();
+    QCOMPARE(asked.count(), 1);
+    BoxAnswerer boxes(path);
+    ExportDialog dialog;
+    dialog.exportConfig(container.chipInfo(), container.collectRegData());
     QCOMPARE(boxes.seen,
         (QStringList { "save|please save data config file", "Exit|Do you want to open settings.h" }));
 

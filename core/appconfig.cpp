@@ -1,7 +1,6 @@
 #include "appconfig.h"
 
 #include "appfolder.h"
-#include "dboperator.h"
 #include "log.h"
 
 #include <QCoreApplication>
@@ -20,9 +19,7 @@ AppConfig *AppConfig::instance()
 {
     static AppConfig *config = [] {
         qDebug() << appFolder();
-        auto *c = new AppConfig(load(appFolder() + QStringLiteral("/data/config.xml")));
-        stampSoftwareVersion();
-        return c;
+        return new AppConfig(load(appFolder() + QStringLiteral("/data/config.xml")));
     }();
     return config;
 }

@@ -4,8 +4,8 @@
 
 // The five switches of data/config.xml, read once at start. Constructing the
 // singleton validates the file, writes the default document when there is no
-// usable one, reads the switches and stamps the program's version into the
-// database.
+// usable one and reads the switches. (The program stamps its version into the
+// chip database right after, see main.)
 class AppConfig
 {
 public:

@@ -1,4 +1,4 @@
-#include "packagecheck.h"
+#include "version.h"
 
 #include <QRegularExpression>
 

@@ -11,3 +11,13 @@ QString settingsFilePath()
 {
     return appFolder() + QStringLiteral("/data/tavro.ini");
 }
+
+QString downloadFolder(const QString &appDir)
+{
+    return appDir + QStringLiteral("/tempFile");
+}
+
+QString programLockPath(const QString &appDir)
+{
+    return appDir + QStringLiteral("/.tavro.lock");
+}
