@@ -1,0 +1,139 @@
+#pragma once
+
+// Seeded random edits of a chip page, made as a user would (pick an option,
+// type a text its field accepts), with a fingerprint of everything the page
+// shows and converts to after each edit. The fingerprints of a recorded run
+// are kept in data/; replaying the same seeds must give the same ones, so a
+// change below the pages that alters any setting, label, enabled state, tab,
+// panel title, register or description line shows up here.
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace replay {
+
+// What the driver needs to know of one setting to edit it.
+struct Field
+{
+    int eid = 0;
+    bool list = false;
+    int options = 0; // list entries
+    QString pattern; // text fields: the validator pattern, empty for none
+    bool enabled = true;
+};
+
+// A page the driver edits, with or without widgets.
+struct Page
+{
+    std::function<QVector<Field>()> fields;
+    std::function<void(int eid, int index)> choose;
+    std::function<void(int eid, const QString &text)> type;
+    // What the settings hold and convert to, as text: every setting's
+    // control state, label and enabled flag, the tab pages on show, the
+    // registers and the description. Pages without widgets give this alone.
+    std::function<QString()> settings;
+    // What only the window shows besides (box titles, the arrow); may be null.
+    std::function<QString()> screen;
+};
+
+inline bool accepts(const QString &pattern, const QString &text)
+{
+    if (pattern.isEmpty())
+        return true;
+    const QRegularExpression re(QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z"));
+    return re.match(text).hasMatch();
+}
+
+// A text for a field: numbers of many sizes and shapes, hexadecimal words,
+// and for fields without a pattern now and then something that is no number.
+inline QString randomText(QRandomGenerator &rng, const QString &pattern)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QString text;
+        switch (rng.bounded(7)) {
+        case 0:
+            text = QString::number(rng.bounded(10));
+            break;
+        case 1:
+            text = QString::number(rng.bounded(1000));
+            break;
+        case 2:
+            text = QString::number(rng.bounded(2000000) - 1000);
+            break;
+        case 3:
+            text
+                = QString::number(rng.bounded(1200)) + QLatin1Char('.') + QString::number(rng.bounded(10000));
+            break;
+        case 4:
+            text = QString::number(rng.generate() >> rng.bounded(32), 16).toUpper();
+            break;
+        case 5:
+            text = QStringLiteral("-") + QString::number(rng.bounded(200));
+            break;
+        default:
+            text = pattern.isEmpty() ? QStringList { QString(), QStringLiteral("x"), QStringLiteral("1e3"),
+                QStringLiteral("0.0000001") }
+                                           .at(rng.bounded(4))
+                                     : QString::number(rng.bounded(100000) / 10.0);
+            break;
+        }
+        if (accepts(pattern, text))
+            return text;
+    }
+    return QString();
+}
+
+inline QString hash(const QString &state)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(state.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+// "settings/screen", or "settings" alone for a page without widgets.
+inline QString fingerprint(const Page &page)
+{
+    const QString settings = hash(page.settings());
+    return page.screen ? settings + QLatin1Char('/') + hash(page.screen()) : settings;
+}
+
+// Two fingerprints agree where both have a part: a page without widgets is
+// compared on its settings alone.
+inline bool sameFingerprint(const QString &a, const QString &b)
+{
+    return a.section(QLatin1Char('/'), 0, 0) == b.section(QLatin1Char('/'), 0, 0)
+        && (!a.contains(QLatin1Char('/')) || !b.contains(QLatin1Char('/')) || a == b);
+}
+
+// Runs `edits` edits with the given seed; returns one fingerprint per edit,
+// the first for the page as it opened.
+inline QStringList run(Page &page, quint32 seed, int edits)
+{
+    QRandomGenerator rng(seed);
+    QStringList prints { fingerprint(page) };
+    for (int n = 0; n < edits; ++n) {
+        const QVector<Field> fields = page.fields();
+        QVector<Field> editable;
+        for (const Field &f : fields)
+            if (f.enabled)
+                editable.append(f);
+        if (editable.isEmpty())
+            break;
+        const Field &f = editable.at(rng.bounded(editable.size()));
+        if (f.list) {
+            if (f.options > 0)
+                page.choose(f.eid, rng.bounded(f.options));
+        } else {
+            page.type(f.eid, randomText(rng, f.pattern));
+        }
+        prints.append(fingerprint(page));
+    }
+    return prints;
+}
+
+} // namespace replay

@@ -1,0 +1,201 @@
+// Seeded random edits of the KQ3530A and KQ3510A pages replayed against the
+// fingerprints recorded in data/pagereplay.txt (see pagereplay.h).
+//
+//   TAVRO_REPLAY_RECORD=<file>      write fresh fingerprints instead of comparing
+//   TAVRO_REPLAY_SEQUENCES=<n>      sequences per chip (default: those recorded)
+#include "pagereplay.h"
+
+#include "arrowwidget.h"
+#include "chipswidget.h"
+#include "chipwidget.h"
+#include "dboperator.h"
+#include "edititem.h"
+#include "log.h"
+#include "shippeddb.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kEdits = 20;
+
+QString validatorPattern(const EditItem *item)
+{
+    const QValidator *v = item->findChild<QLineEdit *>()->validator();
+    if (const auto *re = qobject_cast<const QRegularExpressionValidator *>(v))
+        return re->regularExpression().pattern();
+    if (const auto *rx = qobject_cast<const QRegExpValidator *>(v))
+        return rx->regExp().pattern();
+    return QString();
+}
+
+bool ownEnabled(const QWidget *w)
+{
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
+QString settingsState(ChipsWidget &container)
+{
+    QString s;
+    QTextStream out(&s);
+    ChipWidget *page = container.chipPage();
+    const QMap<int, EditItem *> &items = page->editItems();
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const EditItem *item = it.value();
+        const auto *combo = item->findChild<QComboBox *>();
+        QStringList options;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            options << combo->itemText(i);
+        out << Qt::hex << it.key() << Qt::dec << '|' << item->isListMode() << '|' << item->text() << '|'
+            << item->value() << '|' << ownEnabled(item) << '|' << item->name() << '|' << item->unit() << '|'
+            << options.join(QLatin1Char(',')) << '|' << validatorPattern(item) << '\n';
+    }
+    const auto *tabs = container.findChild<QTabWidget *>();
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        out << "tab " << tabs->tabText(i) << (i == tabs->currentIndex() ? " *" : "") << '\n';
+    const RegisterData data = container.collectRegData();
+    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
+        out << it.key() << '=' << it.value() << ' ';
+    out << '\n' << data.description;
+    return s;
+}
+
+QString screenState(ChipsWidget &container)
+{
+    QString s;
+    QTextStream out(&s);
+    for (const QGroupBox *box : container.findChildren<QGroupBox *>())
+        if (!box->title().isEmpty())
+            out << "title " << box->title() << '\n';
+    for (const ArrowWidget *arrow : container.findChildren<ArrowWidget *>())
+        out << "arrow " << arrow->text() << '\n';
+    return s;
+}
+
+replay::Page widgetPage(ChipsWidget &container)
+{
+    ChipWidget *page = container.chipPage();
+    replay::Page p;
+    p.fields = [page] {
+        QVector<replay::Field> fields;
+        const QMap<int, EditItem *> &items = page->editItems();
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            replay::Field f;
+            f.eid = it.key();
+            f.list = it.value()->isListMode();
+            f.options = it.value()->findChild<QComboBox *>()->count();
+            f.pattern = validatorPattern(it.value());
+            f.enabled = ownEnabled(it.value());
+            fields.append(f);
+        }
+        return fields;
+    };
+    p.choose = [page](int eid, int index) { page->editItem(eid)->setValue(index); };
+    p.type = [page](int eid, const QString &text) { page->editItem(eid)->setText(text); };
+    p.settings = [&container] { return settingsState(container); };
+    p.screen = [&container] { return screenState(container); };
+    return p;
+}
+
+ChipInfo findChip(const QString &name)
+{
+    DbOperator db;
+    QVector<ChipInfo> chips;
+    db.findChipsTable(chips, 0, name);
+    return chips.value(0);
+}
+
+struct Recorded
+{
+    QString chip;
+    quint32 seed = 0;
+    QStringList prints;
+};
+
+QVector<Recorded> readRecorded(const QString &path)
+{
+    QVector<Recorded> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    while (!file.atEnd()) {
+        const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
+        if (parts.size() < 3 || parts.first().startsWith(QLatin1Char('#')))
+            continue;
+        out.append({ parts.at(0), parts.at(1).toUInt(), parts.mid(2) });
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPageReplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void widgetsReplay();
+};
+
+void TestPageReplay::initTestCase()
+{
+    const QString error = shipped::installDatabase();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The conversion logs its own errors (a crystal of 0); they are part of
+    // the behaviour, not of the fingerprint.
+    setLogSink([](const QString &) {});
+}
+
+void TestPageReplay::widgetsReplay()
+{
+    const QString record = qEnvironmentVariable("TAVRO_REPLAY_RECORD");
+    if (!record.isEmpty()) {
+        const int sequences = qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES");
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        out << "# chip seed fingerprints (the page as opened, then after each of " << kEdits << " edits)\n";
+        for (const QString &name : { QStringLiteral("KQ3530A"), QStringLiteral("KQ3510A") }) {
+            for (int n = 0; n < sequences; ++n) {
+                const quint32 seed = 1000u + quint32(n);
+                ChipsWidget container(findChip(name));
+                replay::Page page = widgetPage(container);
+                out << name << ' ' << seed << ' ' << replay::run(page, seed, kEdits).join(QLatin1Char(' '))
+                    << '\n';
+            }
+        }
+        return;
+    }
+
+    const QVector<Recorded> recorded = readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
+    QVERIFY(!recorded.isEmpty());
+    const int limit = qEnvironmentVariableIsSet("TAVRO_REPLAY_SEQUENCES")
+        ? qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES")
+        : recorded.size();
+    QHash<QString, int> done;
+    for (const Recorded &r : recorded) {
+        if (done[r.chip]++ >= limit)
+            continue;
+        ChipsWidget container(findChip(r.chip));
+        replay::Page page = widgetPage(container);
+        const QStringList prints = replay::run(page, r.seed, r.prints.size() - 1);
+        for (int i = 0; i < r.prints.size(); ++i)
+            QVERIFY2(replay::sameFingerprint(prints.value(i), r.prints.at(i)),
+                qPrintable(
+                    QStringLiteral("%1 seed %2 differs after edit %3").arg(r.chip).arg(r.seed).arg(i)));
+    }
+}
+
+QTEST_MAIN(TestPageReplay)
+#include "test_pagereplay.moc"
