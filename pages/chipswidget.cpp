@@ -5,6 +5,7 @@
 #include "edititem.h"
 #include "registerwrite.h"
 #include "serialmanager.h"
+#include "settingsmodel.h"
 #include "taskthread.h"
 
 #include <QGroupBox>
@@ -32,14 +33,30 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     , chip(chipInfo)
 {
     chipWidget = createChipWidget(chip);
+    build();
+    // Once for the initial values, so the tabs and the panel already follow
+    // the selectors when the window first shows.
+    chipWidget->initItemsLinks();
+    chipWidget->initTabLinks();
+    chipWidget->model()->markStarted();
+}
 
-    QVector<GroupInfo> groups;
-    db.findGroupTable(groups, chip.cid, 0);
+ChipsWidget::ChipsWidget(SettingsModel *model, QWidget *parent)
+    : QWidget(parent)
+    , chip(model->chip())
+{
+    chipWidget = createChipWidget(model);
+    build();
+}
+
+void ChipsWidget::build()
+{
+    SettingsModel *settings = chipWidget->model();
     auto *main = new QVBoxLayout;
     tabWidget = new QTabWidget;
     tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab { height: 32px; }"));
 
-    for (const GroupInfo &group : qAsConst(groups)) {
+    for (const GroupInfo &group : settings->groups()) {
         switch (group.page) {
         case kPlacementGrid: {
             auto *box = chipWidget->createGridGroup(group.gid);
@@ -55,7 +72,7 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
             auto *boxRow = new QHBoxLayout;
             boxRow->addWidget(box);
 
-            extraPanel = chipWidget->createExtraPanel(0);
+            extraPanel = chipWidget->createExtraPanel(qMax(0, settings->panelIndex()));
             extraLayout = new QVBoxLayout;
             extraLayout->addWidget(extraPanel);
             auto *panelRow = new QHBoxLayout;
@@ -83,15 +100,13 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
         }
     }
 
-    shownTabs.clear();
-    if (tabs.isEmpty()) {
+    if (tabs.isEmpty())
         tabWidget->hide();
-    } else {
-        for (const TabEntry &entry : qAsConst(tabs)) {
-            shownTabs.append(entry);
-            tabWidget->addTab(entry.widget, entry.tabName);
-        }
-    }
+    showTabs();
+    connect(tabWidget, &QTabWidget::currentChanged, this, [this](int position) {
+        if (!showingTabs)
+            chipWidget->model()->setCurrentTab(position);
+    });
 
     auto *lower = new QHBoxLayout;
     lower->addWidget(tabWidget);
@@ -99,13 +114,10 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     main->addLayout(lower, 3);
     chipWidget->setLayout(main);
 
-    connect(chipWidget, &ChipWidget::packetIndexChange, this, &ChipsWidget::chipTabIndexChangeSlot);
-    connect(chipWidget, &ChipWidget::tabIndexActive, this, &ChipsWidget::chipTabIndexActiveSlot);
-    connect(chipWidget, &ChipWidget::tabIndexReplace, this, &ChipsWidget::chipTabIndexReplace);
-    // Once for the initial values, so the tabs and the panel already follow
-    // the selectors when the window first shows.
-    chipWidget->initItemsLinks();
-    chipWidget->initTabLinks();
+    connect(settings, &SettingsModel::tabsReset, this, &ChipsWidget::showTabs);
+    connect(settings, &SettingsModel::restored, this, &ChipsWidget::showTabs);
+    connect(settings, &SettingsModel::currentTabChanged, this, &ChipsWidget::showCurrentTab);
+    connect(settings, &SettingsModel::panelReplaced, this, &ChipsWidget::replacePanel);
 
     auto *own = new QVBoxLayout(this);
     own->setSpacing(0);
@@ -120,6 +132,11 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     connect(serial, &SerialManager::connected, this, [this](bool ok) { setBtn->setEnabled(ok); });
     // A board found while an earlier chip window was open is still there.
     setBtn->setEnabled(!serial->portName().isEmpty());
+}
+
+SettingsModel *ChipsWidget::model() const
+{
+    return chipWidget->model();
 }
 
 ChipsWidget::~ChipsWidget() = default;
@@ -163,86 +180,45 @@ QWidget *ChipsWidget::createButtonColumn()
     return column;
 }
 
-void ChipsWidget::chipTabIndexChangeSlot(int eid, int index)
+void ChipsWidget::showTabs()
 {
-    if (extraLayout) {
-        delete extraPanel;
-        extraPanel = chipWidget->createExtraPanel(index);
-        extraLayout->addWidget(extraPanel);
-    }
-
+    showingTabs = true;
     tabWidget->clear();
-    shownTabs.clear();
-
-    QVector<TabLinkInfo> links;
-    db.findTabLinkTable(links, chip.cid, eid);
-    QSet<int> shownGids;
-    for (const TabLinkInfo &link : qAsConst(links)) {
-        if (link.index != index)
-            continue;
+    for (int gid : chipWidget->model()->shownTabs()) {
         for (const TabEntry &entry : qAsConst(tabs)) {
-            if (entry.gid != link.gid)
-                continue;
-            shownTabs.append(entry);
-            shownGids.insert(entry.gid);
-            tabWidget->addTab(entry.widget, entry.tabName);
+            // A page can be on show only once.
+            if (entry.gid == gid && tabWidget->indexOf(entry.widget) < 0) {
+                tabWidget->addTab(entry.widget, entry.tabName);
+                break;
+            }
         }
     }
+    showingTabs = false;
+    showCurrentTab();
+}
 
-    // Items on the pages just shown re-apply their own rules.
-    const QMap<int, EditItem *> &items = chipWidget->editItems();
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (shownGids.contains(chipWidget->itemInfo(it.key()).gid))
-            chipWidget->itemChanged(it.value(), it.value()->text(), it.value()->currentIndex());
+void ChipsWidget::showCurrentTab()
+{
+    const int position = chipWidget->model()->currentTab();
+    if (position >= 0 && position < tabWidget->count() && position != tabWidget->currentIndex()) {
+        showingTabs = true;
+        tabWidget->setCurrentIndex(position);
+        showingTabs = false;
     }
 }
 
-void ChipsWidget::chipTabIndexActiveSlot(int gid)
+void ChipsWidget::replacePanel(int index)
 {
-    for (int i = 0; i < shownTabs.size(); ++i) {
-        if (shownTabs.at(i).gid == gid)
-            tabWidget->setCurrentIndex(i);
-    }
-}
-
-void ChipsWidget::chipTabIndexReplace(int newGid, int oldGid)
-{
-    for (int i = 0; i < shownTabs.size(); ++i) {
-        if (shownTabs.at(i).gid != oldGid)
-            continue;
-        TabEntry replacement = shownTabs.at(i);
-        for (const TabEntry &entry : qAsConst(tabs)) {
-            if (entry.gid == newGid)
-                replacement = entry;
-        }
-        tabWidget->removeTab(i);
-        // A box can sit in the tab widget only once: if the new page is
-        // already shown elsewhere, it moves here.
-        const int elsewhere = tabWidget->indexOf(replacement.widget);
-        if (elsewhere >= 0) {
-            tabWidget->removeTab(elsewhere);
-            shownTabs.remove(elsewhere < i ? elsewhere : elsewhere + 1);
-            if (elsewhere < i)
-                --i;
-        }
-        shownTabs[i] = replacement;
-        tabWidget->insertTab(i, replacement.widget, replacement.tabName);
-        tabWidget->setCurrentIndex(i);
-    }
+    if (!extraLayout)
+        return;
+    delete extraPanel;
+    extraPanel = chipWidget->createExtraPanel(index);
+    extraLayout->addWidget(extraPanel);
 }
 
 RegisterData ChipsWidget::collectRegData()
 {
-    QSet<int> visibleGroups;
-    for (const TabEntry &entry : qAsConst(shownTabs))
-        visibleGroups.insert(entry.gid);
-    QVector<GroupInfo> groups;
-    db.findGroupTable(groups, chip.cid, 0);
-    for (const GroupInfo &group : qAsConst(groups)) {
-        if (group.page != kPlacementTab)
-            visibleGroups.insert(group.gid);
-    }
-    return chipWidget->convertItems(visibleGroups);
+    return chipWidget->convertItems(chipWidget->model()->takingPartGroups());
 }
 
 void ChipsWidget::exportBtnSolt()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dboperator.h"
 #include "records.h"
 #include "registerdata.h"
 
+#include <QHash>
 #include <QVector>
 #include <QWidget>
 
@@ -11,10 +11,12 @@ class ChipWidget;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class SettingsModel;
 
 // The central widget of the main window for one chip: the chip's page with
 // its group boxes on top, the tab pages below beside a column of action
-// buttons. The shown tab pages follow the page's selector items. "Set"
+// buttons. The shown tab pages and the panel follow the page's settings model
+// (the selector items' tab links and the chip's interlocks). "Set"
 // writes every register of the page to the board in one exchange and is
 // enabled only while a board is connected; "Export" asks the holder
 // (exportRequested) to write them to a file.
@@ -23,11 +25,17 @@ class ChipsWidget : public QWidget
     Q_OBJECT
 
 public:
+    // Loads the chip's settings from the chip database and runs the link
+    // rules for their initial values.
     explicit ChipsWidget(const ChipInfo &chip, QWidget *parent = nullptr);
+    // Shows settings loaded and started elsewhere (a settings file); the
+    // page becomes the model's parent.
+    explicit ChipsWidget(SettingsModel *model, QWidget *parent = nullptr);
     ~ChipsWidget() override;
 
     ChipInfo chipInfo() const { return chip; }
     ChipWidget *chipPage() const { return chipWidget; }
+    SettingsModel *model() const;
 
     // The register data of the page's enabled items on the shown tab pages
     // and on the boxes, after the model's default registers.
@@ -38,9 +46,6 @@ signals:
     void exportRequested();
 
 private slots:
-    void chipTabIndexChangeSlot(int eid, int index);
-    void chipTabIndexActiveSlot(int gid);
-    void chipTabIndexReplace(int newGid, int oldGid);
     void exportBtnSolt();
     void setBtnSlot();
     void startBtnSlot();
@@ -55,16 +60,20 @@ private:
         QWidget *widget = nullptr;
     };
 
+    void build();
     QWidget *createButtonColumn();
     void showWarning(const QString &text);
+    // The tab widget and the panel show what the model holds.
+    void showTabs();
+    void showCurrentTab();
+    void replacePanel(int index);
 
     ChipInfo chip;
     QVector<TabEntry> tabs;
-    QVector<TabEntry> shownTabs;
+    bool showingTabs = false;
     ChipWidget *chipWidget = nullptr;
     QTabWidget *tabWidget = nullptr;
     QWidget *extraPanel = nullptr;
     QVBoxLayout *extraLayout = nullptr;
     QPushButton *setBtn = nullptr;
-    DbOperator db;
 };

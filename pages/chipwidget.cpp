@@ -1,57 +1,113 @@
 #include "chipwidget.h"
 
-#include "appconfig.h"
+#include "chiplogic.h"
+#include "dboperator.h"
 #include "edititem.h"
-#include "itemlabel.h"
 #include "log.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QRegExpValidator>
-
-#include <algorithm>
+#include <QRegularExpressionValidator>
 
 namespace {
-// Option ids up to this name drop-down lists; above it, validator patterns.
-constexpr int kLastListOid = 0xEFFF;
 constexpr int kStackedLayout = 2;
 constexpr int kRowLayout = 1;
 const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
 
-bool isListOid(int oid)
+// The conversion sequence of the model, run through the page's virtual
+// operations so that a page's own overrides take part.
+class PageHooks : public SettingsModel::Hooks
 {
-    return oid >= 1 && oid <= kLastListOid;
-}
+public:
+    explicit PageHooks(ChipWidget *page)
+        : page(page)
+    {
+    }
+    void loadDefaultRegisters() override { page->loadDefaultRegisters(); }
+    void convertItem(int eid) override
+    {
+        if (EditItem *item = page->editItem(eid))
+            page->editItem2RegData(item, page->itemInfo(eid));
+    }
 
-// The item's own enabled flag: a page or container that is disabled for the
-// length of an exchange must not make its items count as switched off.
-bool isSwitchedOn(const QWidget *item)
-{
-    return !item->testAttribute(Qt::WA_ForceDisabled);
-}
+private:
+    ChipWidget *page;
+};
 } // namespace
 
 ChipWidget::ChipWidget(const ChipInfo &chipInfo, QWidget *parent)
     : QWidget(parent)
-    , chip(chipInfo)
+    , settings(new SettingsModel(this))
 {
+    DbOperator db;
+    loaded = settings->load(db, chipInfo, &loadFailure);
+    if (!loaded)
+        logText(QStringLiteral("[error] ChipWidget: the settings of %1 cannot be read: %2\n")
+                    .arg(chipInfo.name, loadFailure));
+    connectModel();
 }
 
-ChipWidget::~ChipWidget() = default;
+ChipWidget::ChipWidget(SettingsModel *model, QWidget *parent)
+    : QWidget(parent)
+    , settings(model)
+    , loaded(true)
+{
+    settings->setParent(this);
+    connectModel();
+}
+
+ChipWidget::~ChipWidget()
+{
+    // The controls go with the page's children, after its own members.
+    for (EditItem *control : qAsConst(controls))
+        control->disconnect(this);
+}
+
+void ChipWidget::connectModel()
+{
+    connect(settings, &SettingsModel::itemChanged, this, &ChipWidget::showSetting);
+    connect(settings, &SettingsModel::restored, this, [this] {
+        for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+            showSetting(it.key(), SettingsModel::AllChanges);
+    });
+    connect(settings, &SettingsModel::packetIndexChange, this, &ChipWidget::packetIndexChange);
+    // The page asks for tab pages as the chip model's interlocks do; the
+    // model keeps which ones are on show.
+    connect(this, &ChipWidget::tabIndexActive, settings, &SettingsModel::activateTab);
+    connect(this, &ChipWidget::tabIndexReplace, settings, &SettingsModel::replaceTab);
+}
 
 bool ChipWidget::showItemId() const
 {
-    return AppConfig::instance()->showItemId;
+    return settings->showItemId();
+}
+
+void ChipWidget::showSetting(int eid, int changes)
+{
+    const SettingItem *setting = settings->item(eid);
+    if (!setting)
+        return;
+    const auto range = controls.equal_range(eid);
+    for (auto it = range.first; it != range.second; ++it) {
+        if ((changes & SettingsModel::PatternChange) && !setting->pattern.isEmpty())
+            it.value()->setValidator(validatorFor(setting->pattern));
+        it.value()->showState(*setting, changes);
+    }
+}
+
+const QValidator *ChipWidget::validatorFor(const QString &pattern)
+{
+    QValidator *&validator = validators[pattern];
+    if (!validator)
+        validator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
+    return validator;
 }
 
 QWidget *ChipWidget::createGroup(int gid, int layoutKind, bool compact)
 {
-    QVector<ItemInfo> infos;
-    db.findItemsTable(infos, chip.cid, gid, 0);
-
     auto *box = new QGroupBox;
     auto *grid = new QGridLayout(box);
-    for (const ItemInfo &info : infos) {
+    for (const ItemInfo &info : settings->groupItems(gid)) {
         EditItem *item = createEditItem(info, layoutKind);
         if (compact)
             item->setContentsMargins(0, 0, 0, 0);
@@ -95,26 +151,24 @@ QWidget *ChipWidget::createTabGroup(int gid)
 
 void ChipWidget::itemChanged(EditItem *item, const QString &text, int index)
 {
-    Q_UNUSED(item)
-    Q_UNUSED(text)
-    Q_UNUSED(index)
+    settings->logic()->itemChanged(*settings, item->eid(), text, index);
 }
 
-QRegExp ChipWidget::validatorPattern(int oid)
+QRegularExpression ChipWidget::validatorPattern(int oid)
 {
-    if (oid <= kLastListOid)
-        return QRegExp();
-    QVector<OptionInfo> options;
-    db.findOptionTable(options, oid);
-    return QRegExp(options.isEmpty() ? QString() : options.first().pattern);
+    return QRegularExpression(settings->validatorPattern(oid));
 }
 
-void ChipWidget::loadDefaultRegisters() { }
+void ChipWidget::loadDefaultRegisters()
+{
+    settings->logic()->loadDefaultRegisters(*settings, settings->conversion());
+}
 
 void ChipWidget::editItem2RegData(EditItem *item, const ItemInfo &info)
 {
-    logFormat("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
-        chip.name.toUtf8().constData(), "editItem2RegData", item->eid(), info.name.toUtf8().constData());
+    Q_UNUSED(info)
+    if (const SettingItem *setting = settings->item(item->eid()))
+        settings->logic()->convertItem(*settings, *setting, settings->conversion());
 }
 
 void ChipWidget::regData2editItem(const RegisterData &data, EditItem *item)
@@ -122,119 +176,50 @@ void ChipWidget::regData2editItem(const RegisterData &data, EditItem *item)
     Q_UNUSED(data)
     logFormat(
         "[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
-        chip.name.toUtf8().constData(), "regData2editItem", item->eid());
+        chipInfo().name.toUtf8().constData(), "regData2editItem", item->eid());
 }
 
 EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
 {
-    QVector<OptionInfo> options;
-    db.findOptionTable(options, info.oid);
-
-    const QString label = itemLabel(info.name, info.min, info.max, info.eid, showItemId());
-    auto *item = new EditItem(info.eid, label, info.unit, layoutKind);
-    for (const OptionInfo &option : qAsConst(options)) {
-        if (isListOid(option.oid))
-            item->addItem(option.text);
-    }
-    item->setEnabled(info.enabled != 0);
-    if (!info.defValue.isEmpty())
-        item->setText(info.defValue);
-
-    const QRegExp pattern = validatorPattern(info.oid);
-    if (!pattern.isEmpty())
-        item->setValidator(new QRegExpValidator(pattern, this));
-
-    // Connected last: the initial filling above reaches no link rule.
+    if (!settings->hasItem(info.eid))
+        settings->addItem(info);
+    const SettingItem *setting = settings->item(info.eid);
+    auto *item = new EditItem(info.eid, setting->label, setting->unit, layoutKind);
+    if (!setting->pattern.isEmpty())
+        item->setValidator(validatorFor(setting->pattern));
+    item->showState(*setting, SettingsModel::AllChanges);
+    // Connected last: filling the control reaches no rule.
     connect(item, &EditItem::editChanged, this, &ChipWidget::editItemEditChangedSlot);
+    connect(item, &EditItem::switchedOn, this,
+        [this](EditItem *control, bool on) { settings->viewEnabled(control->eid(), on); });
     items.insert(info.eid, item);
-    itemInfos.insert(info.eid, info);
+    controls.insert(info.eid, item);
+    connect(item, &QObject::destroyed, this, [this, item, eid = info.eid] {
+        controls.remove(eid, item);
+        if (items.value(eid) == item)
+            items.remove(eid);
+    });
     return item;
 }
 
 void ChipWidget::applyItemsLink(EditItem *target, const ItemsLinkInfo &link)
 {
-    target->setEnabled(link.enabled != 0);
-
-    if (isListOid(link.oid)) {
-        QVector<OptionInfo> options;
-        db.findOptionTable(options, link.oid);
-        target->clear();
-        for (const OptionInfo &option : qAsConst(options))
-            target->addItem(option.text);
-    }
-
-    const QRegExp pattern = validatorPattern(link.oid);
-    if (!pattern.isEmpty())
-        target->setValidator(new QRegExpValidator(pattern, this));
-
-    QString label = link.name.isEmpty() ? itemInfo(target->eid()).name : link.name;
-    label += rangeSuffix(link.min, link.max);
-    if (!label.isEmpty()) {
-        if (showItemId())
-            label += idSuffix(target->eid());
-        target->setName(label);
-    }
-
-    if (!link.defValue.isEmpty())
-        target->setText(link.defValue);
+    settings->applyItemsLink(target->eid(), link);
 }
 
 void ChipWidget::editItemEditChangedSlot(EditItem *item, const QString &text, int index)
 {
-    const int eid = item->eid();
-    if (index >= 0) {
-        QVector<TabLinkInfo> tabLinks;
-        db.findTabLinkTable(tabLinks, chip.cid, eid);
-        const bool selector = std::any_of(
-            tabLinks.cbegin(), tabLinks.cend(), [eid](const TabLinkInfo &link) { return link.eid == eid; });
-        if (selector)
-            emit packetIndexChange(eid, index);
-    }
-
-    QVector<ItemsLinkInfo> links;
-    db.findItemsLinkTable(links, chip.cid, eid);
-    for (const ItemsLinkInfo &link : qAsConst(links)) {
-        if (link.activeEid != eid || index < 0 || link.activeIndex != index)
-            continue;
-        if (EditItem *target = editItem(link.eid))
-            applyItemsLink(target, link);
-    }
-
-    itemChanged(item, text, index);
+    settings->viewEdited(item->eid(), item->controlState(), text, index);
 }
 
 void ChipWidget::initItemsLinks()
 {
-    QVector<ItemsLinkInfo> links;
-    db.findItemsLinkTable(links, chip.cid, 0);
-    QSet<int> sourceSet;
-    for (const ItemsLinkInfo &link : qAsConst(links))
-        sourceSet.insert(link.activeEid);
-    QList<int> sources = sourceSet.values();
-    std::sort(sources.begin(), sources.end());
-
-    for (int eid : qAsConst(sources)) {
-        EditItem *item = editItem(eid);
-        if (!item || !isSwitchedOn(item))
-            continue;
-        emit item->editChanged(item, item->text(), item->value().toInt());
-    }
+    settings->initItemsLinks();
 }
 
 void ChipWidget::initTabLinks()
 {
-    QVector<TabLinkInfo> links;
-    db.findTabLinkTable(links, chip.cid, 0);
-    QSet<int> selectorSet;
-    for (const TabLinkInfo &link : qAsConst(links))
-        selectorSet.insert(link.eid);
-    QList<int> selectors = selectorSet.values();
-    std::sort(selectors.begin(), selectors.end());
-
-    for (int eid : qAsConst(selectors)) {
-        if (EditItem *item = editItem(eid))
-            emit packetIndexChange(eid, item->value().toInt());
-    }
+    settings->initTabLinks();
 }
 
 EditItem *ChipWidget::editItem(int eid) const
@@ -244,18 +229,17 @@ EditItem *ChipWidget::editItem(int eid) const
 
 ItemInfo ChipWidget::itemInfo(int eid) const
 {
-    return itemInfos.value(eid);
+    return items.contains(eid) ? settings->itemInfo(eid) : ItemInfo();
 }
 
 void ChipWidget::clearRegData()
 {
-    description.clear();
-    registers.clear();
+    settings->conversion().clear();
 }
 
 void ChipWidget::appendDescription(const QString &label, const QString &value, const QString &unit)
 {
-    description += descriptionLine(label, value, unit);
+    settings->conversion().appendDescription(label, value, unit);
 }
 
 void ChipWidget::appendItemDescription(EditItem *item)
@@ -265,31 +249,21 @@ void ChipWidget::appendItemDescription(EditItem *item)
 
 quint8 ChipWidget::regValue(int address) const
 {
-    return static_cast<quint8>(registers.value(address, 0) & 0xFF);
+    return settings->conversion().regValue(address);
 }
 
 void ChipWidget::setRegValue(int address, int value)
 {
-    registers.insert(address, value);
+    settings->conversion().setRegValue(address, value);
 }
 
 RegisterData ChipWidget::regData() const
 {
-    return RegisterData { description, registers };
+    return settings->conversion().data();
 }
 
 RegisterData ChipWidget::convertItems(const QSet<int> &groups)
 {
-    clearRegData();
-    appendDescription(QStringLiteral("Chip"), chip.name, QString());
-    loadDefaultRegisters();
-    // Ascending item id: a rule may read registers that rules of lower ids
-    // have already written.
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        EditItem *item = it.value();
-        const ItemInfo info = itemInfo(it.key());
-        if (isSwitchedOn(item) && groups.contains(info.gid))
-            editItem2RegData(item, info);
-    }
-    return regData();
+    PageHooks hooks(this);
+    return settings->convert(groups, &hooks);
 }

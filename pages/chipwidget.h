@@ -1,33 +1,47 @@
 #pragma once
 
-#include "dboperator.h"
 #include "records.h"
 #include "registerdata.h"
+#include "settingsmodel.h"
 
+#include <QHash>
 #include <QMap>
-#include <QRegExp>
+#include <QMultiHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
 class EditItem;
+class QValidator;
 
-// The configuration page of one chip, built entirely from the chip database:
-// one EditItem per item, kept by item id, and the link rules that let one
-// item's choice change other items and the shown tab pages.
+// The configuration page of one chip: a view of the chip's settings model
+// (SettingsModel). It builds one EditItem per setting, group box by group
+// box, keeps them by item id, shows every change the model makes (link
+// rules, interlocks, undo, a file opened) and hands every edit of a control
+// to the model, which runs the rules.
 //
-// The container (ChipsWidget) asks for one box per group, lays the boxes out,
-// connects the three signals and then calls initItemsLinks() and
-// initTabLinks(). Model pages derive from this class and override the
-// virtual operations; the order of the virtual operations is fixed.
-//
-// The page also holds the register data its settings convert into.
+// The container (ChipsWidget) asks for one box per group, lays the boxes
+// out, and then calls initItemsLinks() and initTabLinks(). Model pages
+// derive from this class and override the virtual operations; the order of
+// the virtual operations is fixed. The conversion sequence runs through the
+// virtual operations too, so a page may add its own rules; by default they
+// are the chip model's.
 class ChipWidget : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Loads the chip's settings from the chip database (DbOperator).
     explicit ChipWidget(const ChipInfo &chip, QWidget *parent = nullptr);
+    // Shows a model loaded elsewhere (a settings file, the command line's
+    // engine); the page becomes its parent.
+    explicit ChipWidget(SettingsModel *model, QWidget *parent = nullptr);
     ~ChipWidget() override;
+
+    SettingsModel *model() const { return settings; }
+    // Whether the chip's settings could be read; loadError() says why not.
+    bool isLoaded() const { return loaded; }
+    QString loadError() const { return loadFailure; }
 
     // Group boxes, without title; each creates and stores the group's items.
     virtual QWidget *createGridGroup(int gid);
@@ -36,16 +50,19 @@ public:
     // announced by packetIndexChange (0 at first).
     virtual QWidget *createExtraPanel(int index);
     virtual QWidget *createTabGroup(int gid);
-    // Runs after the link rules of every change; models add their interlocks.
+    // Runs after the link rules of every change; the chip model's interlocks.
     virtual void itemChanged(EditItem *item, const QString &text, int index);
-    // Option ids above 0xEFFF name a validator pattern; others give none.
-    virtual QRegExp validatorPattern(int oid);
+    // Option ids above 0xEFFF name a validator pattern; others give none. A
+    // pattern the page refuses (too long, too deeply nested, not compiling)
+    // gives none either.
+    virtual QRegularExpression validatorPattern(int oid);
     // The model's fixed register image, loaded before the items convert.
     virtual void loadDefaultRegisters();
-    // Converts one item into registers and a description line. The base page
-    // has no rules: it logs that the item cannot be exported.
+    // Converts one item into registers and a description line; by default
+    // by the chip model's rules (a chip without rules logs that the item
+    // cannot be exported).
     virtual void editItem2RegData(EditItem *item, const ItemInfo &info);
-    // The reverse direction, which no page implements yet.
+    // The reverse direction: the base page cannot do it and logs so.
     virtual void regData2editItem(const RegisterData &data, EditItem *item);
 
     EditItem *createEditItem(const ItemInfo &info, int layoutKind);
@@ -60,9 +77,9 @@ public:
     ItemInfo itemInfo(int eid) const;
     // Every item of the page by ascending item id.
     const QMap<int, EditItem *> &editItems() const { return items; }
-    ChipInfo chipInfo() const { return chip; }
+    ChipInfo chipInfo() const { return settings->chip(); }
 
-    // Register data of the page.
+    // Register data of the page (the model's conversion).
     void clearRegData();
     void appendDescription(const QString &label, const QString &value, const QString &unit);
     void appendItemDescription(EditItem *item);
@@ -78,9 +95,10 @@ public:
 signals:
     // A tab-link selector (eid) now has option index.
     void packetIndexChange(int eid, int index);
-    // Bring the tab page of group gid to the front.
+    // Bring the tab page of group gid to the front; show the tab page of
+    // group newGid in place of the one of oldGid. The page's model carries
+    // them out (its own interlocks ask the model directly).
     void tabIndexActive(int gid);
-    // Show the tab page of group newGid in place of the one of oldGid.
     void tabIndexReplace(int newGid, int oldGid);
 
 private slots:
@@ -92,10 +110,16 @@ protected:
     QWidget *createGroup(int gid, int layoutKind, bool compact);
     bool showItemId() const;
 
-    ChipInfo chip;
+private:
+    void connectModel();
+    void showSetting(int eid, int changes);
+    const QValidator *validatorFor(const QString &pattern);
+
+    SettingsModel *settings = nullptr;
+    bool loaded = false;
+    QString loadFailure;
     QMap<int, EditItem *> items;
-    QMap<int, ItemInfo> itemInfos;
-    QString description;
-    QMap<int, int> registers;
-    DbOperator db;
+    // Every control built, also those a later row of the same id replaced.
+    QMultiHash<int, EditItem *> controls;
+    QHash<QString, QValidator *> validators;
 };

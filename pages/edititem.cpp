@@ -1,10 +1,14 @@
 #include "edititem.h"
 
+#include "settingsmodel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -207,4 +211,65 @@ void EditItem::clear()
 void EditItem::editChangeSlot(const QString &text)
 {
     emit editChanged(this, text, currentIndex());
+}
+
+ControlState EditItem::controlState() const
+{
+    ControlState c;
+    c.listMode = isListMode();
+    for (int i = 0; i < comboBox->count(); ++i)
+        c.options << comboBox->itemText(i);
+    c.index = comboBox->currentIndex();
+    c.editable = comboBox->isEditable();
+    c.editText = c.editable ? comboBox->currentText() : QString();
+    c.lineText = lineEdit->text();
+    return c;
+}
+
+void EditItem::showState(const SettingItem &setting, int changes)
+{
+    showing = true;
+    const QSignalBlocker lineBlock(lineEdit);
+    const QSignalBlocker comboBlock(comboBox);
+    if (changes & SettingsModel::LabelChange)
+        setName(setting.label);
+    if (changes & SettingsModel::ControlChange) {
+        const ControlState &c = setting.control;
+        QStringList options;
+        for (int i = 0; i < comboBox->count(); ++i)
+            options << comboBox->itemText(i);
+        if (options != c.options) {
+            comboBox->clear();
+            comboBox->addItems(c.options);
+        }
+        if (comboBox->isEditable() != c.editable)
+            comboBox->setEditable(c.editable);
+        comboBox->setCurrentIndex(c.index);
+        if (c.editable && comboBox->currentText() != c.editText)
+            comboBox->setEditText(c.editText);
+        if (lineEdit->text() != c.lineText)
+            lineEdit->setText(c.lineText);
+        if (c.listMode != isListMode()) {
+            comboBox->setVisible(c.listMode);
+            lineEdit->setVisible(!c.listMode);
+        }
+    }
+    if (changes & SettingsModel::EnabledChange)
+        setEnabled(setting.enabled);
+    lastSwitchedOn = !testAttribute(Qt::WA_ForceDisabled);
+    showing = false;
+}
+
+void EditItem::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || showing)
+        return;
+    // Only the item's own flag counts: a page disabled for the length of an
+    // exchange does not switch its settings off.
+    const bool on = !testAttribute(Qt::WA_ForceDisabled);
+    if (on != lastSwitchedOn) {
+        lastSwitchedOn = on;
+        emit switchedOn(this, on);
+    }
 }

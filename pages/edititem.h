@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingitem.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -65,8 +67,19 @@ public:
 
     bool isListMode() const;
 
+    // What the text field and the list hold now.
+    ControlState controlState() const;
+    // Shows a setting's state (the parts named by SettingsModel::Change
+    // flags) without reporting it: the page's settings model changed it.
+    void showState(const SettingItem &setting, int changes);
+
 signals:
     void editChanged(EditItem *item, const QString &text, int index);
+    // The item itself (not its page) was enabled or disabled by a caller.
+    void switchedOn(EditItem *item, bool on);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 public slots:
     // Ticks the (hidden) check box and enables or disables the field and list.
@@ -87,4 +100,7 @@ private:
     QComboBox *comboBox = nullptr;
     QLabel *unitLabel = nullptr;
     int itemId = 0;
+    // showState() is under way: changes are the model's, not the caller's.
+    bool showing = false;
+    bool lastSwitchedOn = true;
 };

@@ -4,11 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-KQ3570::KQ3570(const ChipInfo &chip, QWidget *parent)
-    : ChipWidget(chip, parent)
-{
-}
-
 QWidget *KQ3570::createExtraPanel(int index)
 {
     static const char *const kPanelTexts[] = {

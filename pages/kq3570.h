@@ -9,7 +9,7 @@ class KQ3570 : public ChipWidget
     Q_OBJECT
 
 public:
-    explicit KQ3570(const ChipInfo &chip, QWidget *parent = nullptr);
+    using ChipWidget::ChipWidget;
 
     QWidget *createExtraPanel(int index) override;
 };

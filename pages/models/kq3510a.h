@@ -2,15 +2,13 @@
 
 #include "chipwidget.h"
 
-// The KQ3510A receiver page: the plain page with the receiver's register
-// image and rules. Items without a rule contribute nothing.
+// The KQ3510A receiver page: the plain page. Its register image and rules
+// are the settings model's (Kq3510aLogic); settings without a rule
+// contribute nothing.
 class KQ3510A : public ChipWidget
 {
     Q_OBJECT
 
 public:
-    explicit KQ3510A(const ChipInfo &chip, QWidget *parent = nullptr);
-
-    void loadDefaultRegisters() override;
-    void editItem2RegData(EditItem *item, const ItemInfo &info) override;
+    using ChipWidget::ChipWidget;
 };

@@ -2,11 +2,17 @@
 
 void RegisterFile::set(int address, int value)
 {
-    regs.insert(address, value);
-    log.append(qMakePair(address, value));
+    store(address, value, 0xFF);
 }
 
 void RegisterFile::update(int address, quint32 keep, quint32 bits)
 {
-    set(address, static_cast<int>(((value(address) & keep) | bits) & 0xFFu));
+    store(address, static_cast<int>(((value(address) & keep) | bits) & 0xFFu), ~keep & 0xFFu);
+}
+
+void RegisterFile::store(int address, int value, quint32 field)
+{
+    regs.insert(address, value);
+    log.append(qMakePair(address, value));
+    fields[address] |= field;
 }

@@ -26,8 +26,14 @@ public:
 
     const QMap<int, int> &image() const { return regs; }
     const QVector<QPair<int, int>> &writes() const { return log; }
+    // The bits each written register had its field in: all eight for set(),
+    // those outside the kept mask for update().
+    const QMap<int, quint32> &writtenBits() const { return fields; }
 
 private:
+    void store(int address, int value, quint32 field);
+
     QMap<int, int> regs;
     QVector<QPair<int, int>> log;
+    QMap<int, quint32> fields;
 };

@@ -8,6 +8,7 @@
 // panel title, register or description line shows up here.
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
@@ -95,9 +96,18 @@ inline QString hash(const QString &state)
         QCryptographicHash::hash(state.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
-// "settings/screen", or "settings" alone for a page without widgets.
+// "settings/screen", or "settings" alone for a page without widgets. With
+// TAVRO_REPLAY_DUMP set, the states themselves are appended to that file.
 inline QString fingerprint(const Page &page)
 {
+    const QString dump = qEnvironmentVariable("TAVRO_REPLAY_DUMP");
+    if (!dump.isEmpty()) {
+        QFile file(dump);
+        if (file.open(QIODevice::Append | QIODevice::Text))
+            file.write((page.settings() + QStringLiteral("\n----\n")
+                + (page.screen ? page.screen() : QString()) + QStringLiteral("\n====\n"))
+                           .toUtf8());
+    }
     const QString settings = hash(page.settings());
     return page.screen ? settings + QLatin1Char('/') + hash(page.screen()) : settings;
 }

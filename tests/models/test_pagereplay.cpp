@@ -3,6 +3,8 @@
 //
 //   TAVRO_REPLAY_RECORD=<file>      write fresh fingerprints instead of comparing
 //   TAVRO_REPLAY_SEQUENCES=<n>      sequences per chip (default: those recorded)
+//   TAVRO_REPLAY_ONLY="<chip> <seed>"  one sequence
+//   TAVRO_REPLAY_DUMP=<file>        append every state compared to that file
 #include "pagereplay.h"
 
 #include "arrowwidget.h"
@@ -70,16 +72,18 @@ QString settingsState(ChipsWidget &container)
     return s;
 }
 
+// Box titles and the arrow's text, in an order that does not depend on how
+// the widgets were reparented.
 QString screenState(ChipsWidget &container)
 {
-    QString s;
-    QTextStream out(&s);
+    QStringList lines;
     for (const QGroupBox *box : container.findChildren<QGroupBox *>())
         if (!box->title().isEmpty())
-            out << "title " << box->title() << '\n';
+            lines << QStringLiteral("title ") + box->title();
     for (const ArrowWidget *arrow : container.findChildren<ArrowWidget *>())
-        out << "arrow " << arrow->text() << '\n';
-    return s;
+        lines << QStringLiteral("arrow ") + arrow->text();
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
 }
 
 replay::Page widgetPage(ChipsWidget &container)
@@ -183,8 +187,12 @@ void TestPageReplay::widgetsReplay()
     const int limit = qEnvironmentVariableIsSet("TAVRO_REPLAY_SEQUENCES")
         ? qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES")
         : recorded.size();
+    // TAVRO_REPLAY_ONLY="<chip> <seed>" replays one sequence.
+    const QString only = qEnvironmentVariable("TAVRO_REPLAY_ONLY");
     QHash<QString, int> done;
     for (const Recorded &r : recorded) {
+        if (!only.isEmpty() && only != r.chip + QLatin1Char(' ') + QString::number(r.seed))
+            continue;
         if (done[r.chip]++ >= limit)
             continue;
         ChipsWidget container(findChip(r.chip));

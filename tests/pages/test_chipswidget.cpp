@@ -1,4 +1,5 @@
 #include "chipswidget.h"
+#include "dboperator.h"
 #include "chipwidget.h"
 #include "edititem.h"
 #include "emulatorprocess.h"

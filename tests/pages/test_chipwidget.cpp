@@ -1,4 +1,5 @@
 #include "chipwidget.h"
+#include "dboperator.h"
 #include "edititem.h"
 #include "fixturedb.h"
 #include "itemlabel.h"
@@ -10,7 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -214,13 +215,13 @@ void TestChipWidget::itemKinds()
     EditItem *validated = page->editItem(0x102);
     QVERIFY(!validated->isListMode());
     auto *validator
-        = qobject_cast<const QRegExpValidator *>(validated->findChild<QLineEdit *>()->validator());
+        = qobject_cast<const QRegularExpressionValidator *>(validated->findChild<QLineEdit *>()->validator());
     QVERIFY(validator);
-    QCOMPARE(validator->regExp().pattern(), QStringLiteral("[0-9A-Fa-f]{1,4}")); // first row only
+    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("[0-9A-Fa-f]{1,4}")); // first row only
     QCOMPARE(validator->parent(), page.get());
     QCOMPARE(page->validatorPattern(61441).pattern(), QStringLiteral("[0-9A-Fa-f]{1,4}"));
-    QVERIFY(page->validatorPattern(5).isEmpty());
-    QVERIFY(page->validatorPattern(0xF0FF).isEmpty()); // no rows
+    QVERIFY(page->validatorPattern(5).pattern().isEmpty());
+    QVERIFY(page->validatorPattern(0xF0FF).pattern().isEmpty()); // no rows
 
     // A list id without rows leaves a text field holding the default.
     EditItem *noRows = page->editItem(0x103);
@@ -304,9 +305,10 @@ void TestChipWidget::itemLinkCascade()
     QVERIFY(!end->isEnabled());
     QCOMPARE(end->text(), QStringLiteral("77"));
     QCOMPARE(end->name(), QStringLiteral("Cascade end(<99)(0x0106)")); // own name kept, new range
-    auto *validator = qobject_cast<const QRegExpValidator *>(end->findChild<QLineEdit *>()->validator());
+    auto *validator
+        = qobject_cast<const QRegularExpressionValidator *>(end->findChild<QLineEdit *>()->validator());
     QVERIFY(validator);
-    QCOMPARE(validator->regExp().pattern(), QStringLiteral("[0-9]{1,3}"));
+    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("[0-9]{1,3}"));
 }
 
 void TestChipWidget::startUpReplay()

@@ -1,0 +1,146 @@
+#include "contentcheck.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+constexpr int kLastListOid = 0xEFFF;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ContentCheck", text);
+}
+
+QString hex4(int eid)
+{
+    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+// Deepest nesting of groups, not counting brackets inside character classes
+// or escaped ones.
+int nestingDepth(const QString &pattern)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inClass = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (inClass) {
+            if (c == QLatin1Char(']'))
+                inClass = false;
+            continue;
+        }
+        if (c == QLatin1Char('['))
+            inClass = true;
+        else if (c == QLatin1Char('('))
+            deepest = qMax(deepest, ++depth);
+        else if (c == QLatin1Char(')'))
+            depth = qMax(0, depth - 1);
+    }
+    return deepest;
+}
+
+} // namespace
+
+bool isSafePattern(const QString &pattern, QString *why)
+{
+    auto refuse = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (pattern.size() > kMaxPatternLength)
+        return refuse(tr("longer than %1 characters").arg(kMaxPatternLength));
+    if (nestingDepth(pattern) > kMaxPatternNesting)
+        return refuse(tr("groups nested deeper than %1").arg(kMaxPatternNesting));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+    if (!re.isValid())
+        return refuse(re.errorString());
+    return true;
+}
+
+QStringList findUnsafePatterns(const QVector<OptionInfo> &options)
+{
+    QStringList out;
+    QSet<int> seen;
+    for (const OptionInfo &o : options) {
+        // Only the first row of a pattern list is its pattern.
+        if (o.oid <= kLastListOid || seen.contains(o.oid))
+            continue;
+        seen.insert(o.oid);
+        QString why;
+        if (!isSafePattern(o.pattern, &why))
+            out << tr("the validator pattern of option list %1 is refused: %2").arg(o.oid).arg(why);
+    }
+    return out;
+}
+
+QStringList findLinkLoops(const QVector<ItemsLinkInfo> &links, const QVector<ChipInfo> &chips)
+{
+    QMap<int, QString> names;
+    for (const ChipInfo &c : chips)
+        names.insert(c.cid, c.name);
+
+    // Per chip: source -> targets it changes.
+    QMap<int, QMap<int, QVector<int>>> graphs;
+    for (const ItemsLinkInfo &l : links) {
+        const bool changesTarget = (l.oid >= 1 && l.oid <= kLastListOid) || !l.defValue.isEmpty();
+        if (changesTarget && !graphs[l.cid][l.activeEid].contains(l.eid))
+            graphs[l.cid][l.activeEid].append(l.eid);
+    }
+
+    QStringList out;
+    for (auto chip = graphs.cbegin(); chip != graphs.cend(); ++chip) {
+        const QMap<int, QVector<int>> &graph = chip.value();
+        // Depth-first search with colours, on a stack of its own: a damaged
+        // database may chain any number of links. A grey node met again
+        // closes a loop.
+        QHash<int, int> colour; // absent white, 1 grey, 2 black
+        QSet<QString> reported;
+        for (auto root = graph.cbegin(); root != graph.cend(); ++root) {
+            if (colour.contains(root.key()))
+                continue;
+            QVector<QPair<int, int>> stack { { root.key(), 0 } }; // node, next edge
+            colour[root.key()] = 1;
+            while (!stack.isEmpty()) {
+                const int node = stack.last().first;
+                const QVector<int> &edges = graph[node];
+                if (stack.last().second >= edges.size()) {
+                    colour[node] = 2;
+                    stack.removeLast();
+                    continue;
+                }
+                const int next = edges.at(stack.last().second++);
+                if (colour.value(next) == 1) {
+                    QStringList loop;
+                    bool inLoop = false;
+                    for (const auto &frame : qAsConst(stack)) {
+                        inLoop = inLoop || frame.first == next;
+                        if (inLoop)
+                            loop << hex4(frame.first);
+                    }
+                    loop << hex4(next);
+                    const QString text
+                        = QStringLiteral("%1: %2").arg(names.value(chip.key(), QString::number(chip.key())),
+                            loop.join(QStringLiteral(" -> ")));
+                    if (!reported.contains(text)) {
+                        reported.insert(text);
+                        out << text;
+                    }
+                } else if (!colour.contains(next)) {
+                    colour[next] = 1;
+                    stack.append({ next, 0 });
+                }
+            }
+        }
+    }
+    return out;
+}
