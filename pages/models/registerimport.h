@@ -87,8 +87,11 @@ struct RegisterImport
 //     is set before 0x2502 switches the UART on (which hands "Uart Tx" to the
 //     routed pin and locks it), and again afterwards when the routing differs
 //     from the locked pin; the pins 0x2801..0x2803 come last, after the lock.
+//     A pin locked in direct mode (the lock outlives packet mode) takes the
+//     same two steps although their tab is not shown.
 // An item may therefore appear more than once; the last entry is its value.
-// Items on tabs that are not shown, and items left disabled, are not set.
+// Other items on tabs that are not shown, and items left disabled, are not
+// set: their values give no register.
 [[nodiscard]] RegisterImport importKq3530aRegisters(
     const QMap<int, int> &registers, const QMap<int, QString> &unmapped);
 

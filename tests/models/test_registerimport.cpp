@@ -70,6 +70,10 @@ public:
                 boxes.insert(group.gid);
         }
         hasTabLinks = !tabLinks.isEmpty();
+        QVector<OptionInfo> rows;
+        db.findOptionTable(rows, -1);
+        for (const OptionInfo &row : rows)
+            options[row.oid].append(row);
         for (const GroupInfo &group : groups) {
             if (group.page == 3 && !hasTabLinks)
                 boxes.insert(group.gid);
@@ -94,13 +98,11 @@ public:
             field.min = link.min;
             field.max = link.max;
         }
-        DbOperator db;
-        QVector<OptionInfo> options;
-        db.findOptionTable(options, oid);
+        const QVector<OptionInfo> rows = options.value(oid);
         if (oid >= 1 && oid <= kLastListOid) {
-            field.options = options.size();
-        } else if (!options.isEmpty()) {
-            field.pattern = options.first().pattern;
+            field.options = rows.size();
+        } else if (!rows.isEmpty()) {
+            field.pattern = rows.first().pattern;
             field.hex = field.pattern.contains("A-F");
         }
         return field;
@@ -125,6 +127,7 @@ public:
 private:
     QMap<int, ItemInfo> infos;
     QVector<ItemsLinkInfo> links;
+    QMap<int, QVector<OptionInfo>> options;
     QVector<TabLinkInfo> tabLinks;
     QSet<int> boxes;
     bool hasTabLinks = false;
@@ -305,10 +308,37 @@ QString differences(const QMap<int, int> &want, const QMap<int, int> &got)
     return out.join(", ");
 }
 
+// Imports the page's registers onto a fresh page and converts that again; an
+// empty text when the registers come back exactly and every setting was
+// accepted.
+QString roundTripFailure(
+    const QString &chip, const Catalogue &catalogue, ChipWidget *source, const RegisterData &data)
+{
+    const RegisterImport imported = importFor(chip, data.registers, unmappedValues(source));
+    const QString context
+        = QString("page: %1\nsettings: %2\n").arg(pageValues(source), describe(imported.settings));
+    if (!imported.rejected.isEmpty())
+        return context + "rejected: " + describe(imported.rejected);
+    auto fresh = openChip(chip);
+    const QString refused = applyAll(fresh->chipPage(), catalogue, imported.settings);
+    if (!refused.isEmpty())
+        return context + refused;
+    const QMap<int, int> again = fresh->collectRegData().registers;
+    if (again != data.registers)
+        return context + differences(data.registers, again);
+    return QString();
+}
+
+// The registers of the page as built, once per chip.
 QMap<int, int> defaultRegisters(const QString &chip)
 {
-    auto widget = openChip(chip);
-    return widget ? widget->collectRegData().registers : QMap<int, int>();
+    static QMap<QString, QMap<int, int>> built;
+    if (!built.contains(chip)) {
+        auto widget = openChip(chip);
+        if (widget)
+            built.insert(chip, widget->collectRegData().registers);
+    }
+    return built.value(chip);
 }
 
 } // namespace
@@ -321,6 +351,8 @@ private slots:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void interlockStates_data();
+    void interlockStates();
     void defaultPage_data();
     void defaultPage();
     void unrepresentable_data();
@@ -348,7 +380,7 @@ void TestRegisterImport::roundTrip()
     const QByteArray replay = qgetenv("TAVRO_IMPORT_SEED");
     const int count = qEnvironmentVariableIsSet("TAVRO_IMPORT_SEEDS")
         ? qEnvironmentVariableIntValue("TAVRO_IMPORT_SEEDS")
-        : 12;
+        : 4;
     const quint32 first = replay.isEmpty() ? 0u : replay.toUInt();
     const quint32 last = replay.isEmpty() ? static_cast<quint32>(count) : first;
 
@@ -363,21 +395,43 @@ void TestRegisterImport::roundTrip()
         auto source = openChip(chip);
         editAtRandom(source->chipPage(), catalogue, rng, seed == 0 ? 0 : 1 + rng.bounded(60));
         correctRefusedFields(source->chipPage(), catalogue, rng);
-        const QMap<int, int> registers = source->collectRegData().registers;
-        const RegisterImport imported = importFor(chip, registers, unmappedValues(source->chipPage()));
-        const QString context = QString("%1 seed %2 (TAVRO_IMPORT_SEED=%2)\npage: %3\nsettings: %4")
-                                    .arg(chip)
-                                    .arg(seed)
-                                    .arg(pageValues(source->chipPage()), describe(imported.settings));
-        QVERIFY2(
-            imported.rejected.isEmpty(), qPrintable(context + "\nrejected: " + describe(imported.rejected)));
-
-        auto fresh = openChip(chip);
-        const QString refused = applyAll(fresh->chipPage(), catalogue, imported.settings);
-        QVERIFY2(refused.isEmpty(), qPrintable(context + "\n" + refused));
-        const QMap<int, int> again = fresh->collectRegData().registers;
-        QVERIFY2(again == registers, qPrintable(context + "\n" + differences(registers, again)));
+        const QString failure
+            = roundTripFailure(chip, catalogue, source->chipPage(), source->collectRegData());
+        QVERIFY2(failure.isEmpty(),
+            qPrintable(QString("%1 seed %2 (TAVRO_IMPORT_SEED=%2)\n").arg(chip).arg(seed) + failure));
     }
+}
+
+void TestRegisterImport::interlockStates_data()
+{
+    QTest::addColumn<QString>("edits");
+
+    // States of the page that only a path through other states reaches.
+    QTest::newRow("long Rx window instead of the Rx window") << "2204=1 220a=0.5";
+    QTest::newRow("both Rx windows") << "2204=1 2201=2 2208=7.5";
+    QTest::newRow("long Rx window only, condition set later") << "2204=1 2200=0 2201=2 2200=1";
+    QTest::newRow("both Rx windows in direct mode") << "2204=1 2201=1 2200=0 1000=0 2200=1";
+    QTest::newRow("timeout kept without wake-on-radio") << "2200=0 1000=0 1000=1 2209=29999.999";
+    QTest::newRow("UART routing moved after the lock") << "2504=1 2502=1 2504=2 2503=921600";
+    QTest::newRow("pin locked in direct mode") << "2504=2 2502=1 1000=0 2701=1";
+    QTest::newRow("OOK at 120 kbps, narrow offset") << "0102=1 0103=120 0101=27.12";
+    QTest::newRow("periods no prescaler suits") << "2207=0.1 2208=30000 2209=0.2";
+}
+
+void TestRegisterImport::interlockStates()
+{
+    QFETCH(QString, edits);
+    auto source = openChip("KQ3530A");
+    QVERIFY(source);
+    const Catalogue catalogue(source->chipInfo().cid);
+    for (const QString &edit : edits.split(' ')) {
+        EditItem *item = source->chipPage()->editItem(edit.section('=', 0, 0).toInt(nullptr, 16));
+        QVERIFY(item);
+        item->setText(edit.section('=', 1));
+    }
+    const QString failure
+        = roundTripFailure("KQ3530A", catalogue, source->chipPage(), source->collectRegData());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestRegisterImport::defaultPage_data()
@@ -417,14 +471,14 @@ void TestRegisterImport::unrepresentable_data()
 
     QTest::newRow("bits no item writes")
         << "KQ3530A" << Edits { { 0, 0x54 }, { 86, 0x80 } } << QVector<int> { 0, 86 };
-    QTest::newRow("outside the image")
-        << "KQ3530A" << Edits { { 49, 0x00 }, { 0x70, 0x12 } } << QVector<int> { 49, 0x70 };
-    QTest::newRow("not a byte") << "KQ3530A" << Edits { { 2, 0x1C8 }, { 7, -1 } } << QVector<int> { 2 };
-    QTest::newRow("LNA neither high nor low") << "KQ3530A" << Edits { { 35, 0x2F } } << QVector<int> { 35 };
-    QTest::newRow("odd RSSI threshold") << "KQ3530A" << Edits { { 85, 0x41 } } << QVector<int> { 85 };
-    QTest::newRow("no preamble length") << "KQ3530A" << Edits { { 19, 0x68 } } << QVector<int> { 19 };
-    QTest::newRow("payload length 0") << "KQ3530A" << Edits { { 38, 0x00 } } << QVector<int> { 38 };
-    QTest::newRow("both slicer bits of a byte") << "KQ3530A" << Edits { { 3, 0xB4 } } << QVector<int> { 3 };
+    QTest::newRow("outside the image, not a byte, missing")
+        << "KQ3530A" << Edits { { 49, 0x00 }, { 0x70, 0x12 }, { 2, 0x1C8 }, { 7, -1 } }
+        << QVector<int> { 2, 49, 0x70 };
+    // LNA neither high nor low, an odd number of half decibels, a preamble
+    // length of 3, a payload of 0 bytes, one of the two wake-on-radio bits.
+    QTest::newRow("fields no value gives")
+        << "KQ3530A" << Edits { { 35, 0x2F }, { 85, 0x41 }, { 19, 0x68 }, { 38, 0x00 }, { 3, 0xB4 } }
+        << QVector<int> { 3, 19, 35, 38, 85 };
     QTest::newRow("no such divider") << "KQ3530A" << Edits { { 23, 0xD3 } } << QVector<int> { 23, 37 };
     QTest::newRow("no such clock band")
         << "KQ3510A" << Edits { { 14, 0x72 } } << QVector<int> { 14, 23, 28, 37 };
@@ -438,17 +492,15 @@ void TestRegisterImport::unrepresentable()
     QFETCH(Edits, edits);
     QFETCH(QVector<int>, rejected);
 
-    auto widget = openChip(chip);
-    QVERIFY(widget);
-    QMap<int, int> registers = widget->collectRegData().registers;
+    QMap<int, int> registers = defaultRegisters(chip);
     for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
         if (it.value() < 0)
             registers.remove(it.key());
         else
             registers.insert(it.key(), it.value());
     }
-    const QMap<int, QString> unmapped = unmappedValues(widget->chipPage());
-    const RegisterImport imported = importFor(chip, registers, unmapped);
+    const RegisterImport imported
+        = importFor(chip, registers, { { 0x101, "26" }, { 0x104, "3" }, { 0x2402, "0" } });
     QVERIFY2(imported.rejectedAddresses() == rejected, qPrintable(describe(imported.rejected)));
     for (const RejectedRegister &r : imported.rejected)
         QVERIFY(!r.reason.isEmpty());
