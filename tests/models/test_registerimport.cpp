@@ -380,9 +380,9 @@ void TestRegisterImport::roundTrip()
     const QByteArray replay = qgetenv("TAVRO_IMPORT_SEED");
     const int count = qEnvironmentVariableIsSet("TAVRO_IMPORT_SEEDS")
         ? qEnvironmentVariableIntValue("TAVRO_IMPORT_SEEDS")
-        : 4;
+        : 5;
     const quint32 first = replay.isEmpty() ? 0u : replay.toUInt();
-    const quint32 last = replay.isEmpty() ? static_cast<quint32>(count) : first;
+    const quint32 last = replay.isEmpty() ? static_cast<quint32>(qMax(count, 1) - 1) : first;
 
     auto probe = openChip(chip);
     QVERIFY(probe);
