@@ -1,0 +1,112 @@
+// The recorded page replays (data/pagereplay.txt) on the settings model
+// alone: no widget, no serial link, no export. The settings part of every
+// fingerprint must match what the pages recorded.
+#include "pagereplay.h"
+
+#include "dboperator.h"
+#include "log.h"
+#include "settingsmodel.h"
+#include "shippeddb.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QtTest>
+
+namespace {
+
+// The same text the page replay builds from the widgets, built from the model.
+QString settingsState(SettingsModel &model)
+{
+    QString s;
+    QTextStream out(&s);
+    for (int eid : model.eids()) {
+        const SettingItem &item = *model.item(eid);
+        out << Qt::hex << eid << Qt::dec << '|' << item.control.listMode << '|' << item.text() << '|'
+            << item.value() << '|' << item.enabled << '|' << item.label << '|' << item.unit << '|'
+            << item.control.options.join(QLatin1Char(',')) << '|' << item.pattern << '\n';
+    }
+    const QVector<int> &shown = model.shownTabs();
+    for (int i = 0; i < shown.size(); ++i)
+        out << "tab " << model.tabName(shown.at(i)) << (i == model.currentTab() ? " *" : "") << '\n';
+    const RegisterData data = model.convert();
+    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
+        out << it.key() << '=' << it.value() << ' ';
+    out << '\n' << data.description;
+    return s;
+}
+
+replay::Page modelPage(SettingsModel &model)
+{
+    replay::Page p;
+    p.fields = [&model] {
+        QVector<replay::Field> fields;
+        for (int eid : model.eids()) {
+            const SettingItem &item = *model.item(eid);
+            replay::Field f;
+            f.eid = eid;
+            f.list = item.control.listMode;
+            f.options = item.control.options.size();
+            f.pattern = item.pattern;
+            f.enabled = item.enabled;
+            fields.append(f);
+        }
+        return fields;
+    };
+    p.choose = [&model](int eid, int index) { model.setValue(eid, index); };
+    p.type = [&model](int eid, const QString &text) { model.setText(eid, text); };
+    p.settings = [&model] { return settingsState(model); };
+    return p;
+}
+
+ChipInfo findChip(const QString &name)
+{
+    DbOperator db;
+    QVector<ChipInfo> chips;
+    db.findChipsTable(chips, 0, name);
+    return chips.value(0);
+}
+
+} // namespace
+
+class TestSettingsReplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString error = shipped::installDatabase();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        setLogSink([](const QString &) {});
+    }
+
+    void modelReplay()
+    {
+        QFile file(QFINDTESTDATA("data/pagereplay.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString only = qEnvironmentVariable("TAVRO_REPLAY_ONLY");
+        int sequences = 0;
+        while (!file.atEnd()) {
+            const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
+            if (parts.size() < 3 || parts.first().startsWith(QLatin1Char('#')))
+                continue;
+            if (!only.isEmpty() && only != parts.at(0) + QLatin1Char(' ') + parts.at(1))
+                continue;
+            DbOperator db;
+            SettingsModel model;
+            QVERIFY(model.load(db, findChip(parts.at(0)), false));
+            model.start();
+            replay::Page page = modelPage(model);
+            const QStringList recorded = parts.mid(2);
+            const QStringList prints = replay::run(page, parts.at(1).toUInt(), recorded.size() - 1);
+            for (int i = 0; i < recorded.size(); ++i)
+                QVERIFY2(replay::sameFingerprint(prints.value(i), recorded.at(i)),
+                    qPrintable(QStringLiteral("%1 seed %2 differs after edit %3").arg(parts.at(0), parts.at(1)).arg(i)));
+            ++sequences;
+        }
+        QVERIFY(sequences > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsReplay)
+#include "test_settingsreplay.moc"
