@@ -68,7 +68,7 @@ bool parseCommandLine(QCommandLineParser &parser, StartOptions &options, QString
         (void)readStartOptions(probe, arguments, options, error);
     }
     const QString setting = QSettings().value(QLatin1String(kLanguageSettingKey)).toString();
-    installTranslators(chooseLanguage(options.language, setting, QLocale::system()), translationsFolder());
+    installTranslators(chooseLanguage(options.language, setting, QLocale::system().uiLanguages()), translationsFolder());
     addStartOptions(parser);
     return readStartOptions(parser, arguments, options, error);
 }

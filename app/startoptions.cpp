@@ -88,13 +88,17 @@ QString knownLanguage(const QString &name)
     return QString();
 }
 
-QString chooseLanguage(const QString &requested, const QString &setting, const QLocale &system)
+QString chooseLanguage(const QString &requested, const QString &setting, const QStringList &systemLanguages)
 {
     for (const QString &choice : { requested, setting }) {
         const QString language = knownLanguage(choice);
         if (!language.isEmpty())
             return language;
     }
-    const QString language = knownLanguage(system.name());
-    return language.isEmpty() ? QStringLiteral("en") : language;
+    for (const QString &choice : systemLanguages) {
+        const QString language = knownLanguage(choice);
+        if (!language.isEmpty())
+            return language;
+    }
+    return QStringLiteral("en");
 }

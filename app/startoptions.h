@@ -3,7 +3,6 @@
 #include <QString>
 
 class QCommandLineParser;
-class QLocale;
 class QStringList;
 
 // What the command line asks of the program at start.
@@ -43,6 +42,8 @@ void addStartOptions(QCommandLineParser &parser);
 [[nodiscard]] QString knownLanguage(const QString &name);
 
 // The language of the program's texts: the command line's choice, else the
-// user's setting when it names a known language, else the system's language
-// when the program has texts for it, else English.
-[[nodiscard]] QString chooseLanguage(const QString &requested, const QString &setting, const QLocale &system);
+// user's setting when it names a known language, else the first of the
+// system's languages (QLocale::uiLanguages, in the user's order of
+// preference) that the program has texts for, else English.
+[[nodiscard]] QString chooseLanguage(
+    const QString &requested, const QString &setting, const QStringList &systemLanguages);

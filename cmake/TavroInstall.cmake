@@ -80,11 +80,10 @@ set(CPACK_PACKAGE_VENDOR Kelma)
 set(CPACK_PACKAGE_VERSION ${TAVRO_PACKAGE_VERSION})
 set(CPACK_PACKAGE_CONTACT "Kelma <tavro@kelma.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for sub-GHz radio transceiver chips")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "TAVRO turns the settings of a sub-GHz radio transceiver chip, edited on pages\n"
-    "built from a chip database, into a register map. It writes the registers to an\n"
-    "evaluation board over a serial port, reads and writes single registers, and\n"
-    "exports the settings as a C header or a register image file.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TAVRO turns the settings of a sub-GHz radio transceiver chip, edited on pages
+built from a chip database, into a register map. It writes the registers to an
+evaluation board over a serial port, reads and writes single registers, and
+exports the settings as a C header or a register image file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
