@@ -68,7 +68,8 @@ bool parseCommandLine(QCommandLineParser &parser, StartOptions &options, QString
         (void)readStartOptions(probe, arguments, options, error);
     }
     const QString setting = QSettings().value(QLatin1String(kLanguageSettingKey)).toString();
-    installTranslators(chooseLanguage(options.language, setting, QLocale::system().uiLanguages()), translationsFolder());
+    installTranslators(
+        chooseLanguage(options.language, setting, QLocale::system().uiLanguages()), translationsFolder());
     addStartOptions(parser);
     return readStartOptions(parser, arguments, options, error);
 }
@@ -113,9 +114,10 @@ QString chipFromCatalogue(const QString &wanted, QString &error)
 
 // Opens the first window: the main window for the chip the command line
 // names, or for the default chip when the configuration asks for it, else the
-// chip list. A settings file from the command line must be readable; the
-// window it belongs to is the one opened here. Returns null with error set
-// when the command line asks for something that cannot be opened.
+// chip list. A settings file given on the command line is checked before any
+// window opens, so that an unreadable one ends the start with a message.
+// Returns null with error set when the command line asks for something that
+// cannot be opened.
 QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QString &error)
 {
     if (!options.settingsFile.isEmpty()) {
