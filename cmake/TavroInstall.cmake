@@ -17,7 +17,8 @@
 
 set(TAVRO_INSTALL_APPDIR lib/tavro CACHE STRING "Application folder, relative to the install prefix")
 set(TAVRO_DESKTOP_ID org.tavro.tavro)
-# The release date the AppStream description gives for this version.
+# The release date the AppStream description gives for this version: set it
+# anew with each change of kSoftwareVersion.
 set(TAVRO_RELEASE_DATE 2026-01-15)
 
 # The version is the program's own (core/version.h), without its "V".
