@@ -99,5 +99,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the update server probe.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, iputils-ping")
+# The Chinese texts need a font with Chinese characters, which a Chinese
+# desktop has anyway.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk | fonts-wqy-microhei")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
