@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of TAVRO on Debian 12.
 #   ./build.sh run    install what is needed, build, start the program
-#   ./build.sh test   install what is needed, build, run every test, then the
+#   ./build.sh test   install what is needed, build, run every test (the Debian
+#                     package is built and checked among them), then the
 #                     sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)
 #                     with its tests and the short fuzzing runs
+#   ./build.sh package  install what is needed, build, make the Debian package
+#                     (build/package/tavro_*.deb) and check it
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
+    qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libsodium-dev libzip-dev sqlite3
     clang libclang-rt-14-dev
     python3 iputils-ping
+    dpkg-dev desktop-file-utils appstream
 )
 
 install_packages() {
@@ -57,8 +62,13 @@ test)
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --output-on-failure -j "$jobs")
     ;;
+package)
+    install_packages
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF
+    bash cmake/check-package.sh build
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

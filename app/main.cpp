@@ -1,60 +1,222 @@
 #include "appconfig.h"
 #include "appfolder.h"
 #include "chipdatabase.h"
+#include "dboperator.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
+#include "startoptions.h"
+#include "translation.h"
+#include "version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+
+// Usage errors, an unknown chip or an unreadable file: the program does not start.
+constexpr int kUsageError = 2;
+
+void printOut(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+void printError(const QString &text)
+{
+    std::fputs((QStringLiteral("tavro: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
+// The arguments as the toolkit will see them, for the answers that need no
+// application object of the window system.
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+bool hasDisplay()
 {
 #if defined(Q_OS_LINUX)
-    // Without a display the toolkit would abort with a terse message.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+// The texts of the parser are made when its options are declared, so the
+// language (which the command line may choose) is settled by a first parse
+// and its translators installed before the parser is set up for real.
+bool parseCommandLine(QCommandLineParser &parser, StartOptions &options, QString &error)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    {
+        QCommandLineParser probe;
+        addStartOptions(probe);
+        (void)readStartOptions(probe, arguments, options, error);
+    }
+    const QString setting = QSettings().value(QLatin1String(kLanguageSettingKey)).toString();
+    installTranslators(
+        chooseLanguage(options.language, setting, QLocale::system().uiLanguages()), translationsFolder());
+    addStartOptions(parser);
+    return readStartOptions(parser, arguments, options, error);
+}
+
+// Help and version, answered without a window and without a display.
+int answerOnConsole(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    StartOptions options;
+    QString error;
+    (void)parseCommandLine(parser, options, error);
+    if (options.help)
+        printOut(parser.helpText());
+    else
+        printOut(QCoreApplication::applicationName() + QLatin1Char(' ')
+            + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+    return 0;
+}
+
+// The catalogue's part number for the command line's --chip, or an empty
+// text with error set.
+QString chipFromCatalogue(const QString &wanted, QString &error)
+{
+    QVector<ChipInfo> chips;
+    DbOperator db;
+    if (!db.findChipsTable(chips)) {
+        error = QCoreApplication::translate("main", "The chip catalogue cannot be read: %1")
+                    .arg(db.lastError());
+        return QString();
+    }
+    QStringList names;
+    for (const ChipInfo &chip : chips)
+        names.append(chip.name);
+    const QString found = findPartNumber(wanted, names);
+    if (found.isEmpty())
+        error
+            = QCoreApplication::translate("main", "There is no chip \"%1\" in the catalogue. Known chips: %2")
+                  .arg(wanted, names.join(QStringLiteral(", ")));
+    return found;
+}
+
+// Opens the first window: the main window for the chip the command line
+// names, or for the default chip when the configuration asks for it, else the
+// chip list. A settings file given on the command line is checked before any
+// window opens, so that an unreadable one ends the start with a message.
+// Returns null with error set when the command line asks for something that
+// cannot be opened.
+QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QString &error)
+{
+    if (!options.settingsFile.isEmpty()) {
+        const QFileInfo file(options.settingsFile);
+        if (!file.isFile() || !file.isReadable()) {
+            error = QCoreApplication::translate("main", "The settings file %1 cannot be read.")
+                        .arg(QDir::toNativeSeparators(options.settingsFile));
+            return nullptr;
+        }
+    }
+    QString chip;
+    if (!options.chip.isEmpty()) {
+        chip = chipFromCatalogue(options.chip, error);
+        if (chip.isEmpty())
+            return nullptr;
+    } else if (config.mainTest) {
+        chip = QStringLiteral("KQ3530A");
+    }
+    if (chip.isEmpty()) {
+        auto *list = new ListWidget;
+        list->show();
+        return list;
+    }
+    auto *window = new MainWindow(chip);
+    window->show();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() == 2) {
+        const QRect screen = screens.at(1)->geometry();
+        window->move(screen.x() + (screen.width() - window->width()) / 2,
+            screen.y() + (screen.height() - window->height()) / 2);
+        window->show();
+    }
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before any application object: QSettings and QStandardPaths take their
+    // folders from these, and --version prints them.
+    QCoreApplication::setOrganizationName(QStringLiteral("tavro"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tavro.org"));
+    QCoreApplication::setApplicationName(QStringLiteral("tavro"));
+    QCoreApplication::setApplicationVersion(QLatin1String(kSoftwareVersion));
+
+    {
+        QCommandLineParser parser;
+        addStartOptions(parser);
+        StartOptions options;
+        QString error;
+        (void)readStartOptions(parser, argumentList(argc, argv), options, error);
+        if (options.help || options.version)
+            return answerOnConsole(argc, argv);
+    }
+    if (!hasDisplay()) {
+        // Without a display the toolkit would abort with a terse message.
         std::fputs("tavro: there is no display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
                    "Run it on a desktop session, or under a virtual X server: xvfb-run -a tavro\n",
             stderr);
         return 1;
     }
-#endif
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavro.tavro"));
     PrintWidget::installAsLogSink();
 
+    // The toolkit's own options (-platform, -style, ...) are gone by now.
+    QCommandLineParser parser;
+    StartOptions options;
+    QString error;
+    if (!parseCommandLine(parser, options, error)) {
+        printError(error + QLatin1Char('\n') + QCoreApplication::translate("main", "See tavro --help."));
+        return kUsageError;
+    }
+
+    const bool readOnly = isInstalledReadOnly();
     // Held while the program runs: the updater waits for it before it
     // replaces any file of the installation.
-    QLockFile running(programLockPath(appFolder()));
+    const QString lockPath = programLockPath();
+    if (readOnly)
+        QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    QLockFile running(lockPath);
     running.setStaleLockTime(0);
     (void)running.tryLock(0);
 
     const AppConfig config = *AppConfig::instance();
-    // Right after the configuration, before any window reads the database.
-    stampSoftwareVersion();
+    // Right after the configuration, before any window reads the database. An
+    // installed database carries the version from its installation and is
+    // not the user's to write.
+    if (!readOnly)
+        stampSoftwareVersion();
 
     // The first window may delete itself when it is closed (switching between
     // the chip list and the main window does so); whatever is left when the
     // event loop ends is destroyed here.
-    QPointer<QWidget> first;
-    if (config.mainTest) {
-        auto *window = new MainWindow(QStringLiteral("KQ3530A"));
-        first = window;
-        window->show();
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.size() == 2) {
-            const QRect screen = screens.at(1)->geometry();
-            window->move(screen.x() + (screen.width() - window->width()) / 2,
-                screen.y() + (screen.height() - window->height()) / 2);
-            window->show();
-        }
-    } else {
-        first = new ListWidget;
-        first->show();
+    const QPointer<QWidget> first = openAtStart(options, config, error);
+    if (!first) {
+        printError(error);
+        return kUsageError;
     }
     const int rc = app.exec();
     delete first.data();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -19,7 +20,12 @@ AppConfig *AppConfig::instance()
 {
     static AppConfig *config = [] {
         qDebug() << appFolder();
-        return new AppConfig(load(appFolder() + QStringLiteral("/data/config.xml")));
+        const QString path = configFilePath();
+        // The user's folder may not exist yet; the application folder's data
+        // folder is never created, a missing one leaves the switches false.
+        if (isInstalledReadOnly())
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        return new AppConfig(load(path));
     }();
     return config;
 }

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// The five switches of data/config.xml, read once at start. Constructing the
-// singleton validates the file, writes the default document when there is no
-// usable one and reads the switches. (The program stamps its version into the
-// chip database right after, see main.)
+// The five switches of data/config.xml (config.xml in the user's configuration
+// folder in a read-only install, see configFilePath()), read once at start.
+// Constructing the singleton validates the file, writes the default document
+// when there is no usable one and reads the switches. (The program stamps its
+// version into the chip database right after, see main.)
 class AppConfig
 {
 public:

@@ -146,7 +146,7 @@ void HttpManager::setStallTimeout(int ms)
 
 QString HttpManager::defaultDownloadFolder()
 {
-    return downloadFolder(appFolder());
+    return downloadFolder();
 }
 
 QNetworkAccessManager *HttpManager::network()

@@ -114,6 +114,9 @@ QSize UpdateDialog::sizeHint() const
 
 bool UpdateDialog::checkNewVersion()
 {
+    // An installed copy takes its updates from the package manager.
+    if (isInstalledReadOnly())
+        return false;
     const QString own = installedSoftwareVersion();
     ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
     ServerMessage reply;

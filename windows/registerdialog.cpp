@@ -57,7 +57,12 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(new QLabel(tr("注：双击表格单元为读取所有寄存器，单击表格单元为更新至右边内容")));
+    // The note's text is fixed in Chinese; its tooltip says the same in the
+    // language of the other texts.
+    auto *note = new QLabel(tr("注：双击表格单元为读取所有寄存器，单击表格单元为更新至右边内容"));
+    note->setToolTip(tr(
+        "Double-click a cell to read all registers; click a cell to copy its value to the right-hand side."));
+    layout->addWidget(note);
 
     setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
     loadRegisters();

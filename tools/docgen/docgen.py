@@ -14,10 +14,11 @@ The registers a setting writes come from its remark in itemsTable, which
 starts with "reg " and a comma-separated list of addresses, each optionally
 followed by a bit range: "reg 3[3], 4, 5, 41[1:0] - note".
 
-Usage: docgen.py DATABASE OUTPUT_FOLDER
+Usage: docgen.py [--help] DATABASE OUTPUT_FOLDER
 Exits non-zero, naming the problem, when a document cannot be made.
 """
 
+import argparse
 import html
 import os
 import re
@@ -169,11 +170,20 @@ def settings_reference(db, chip):
     return "\n".join(out)
 
 
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog="docgen.py",
+        description=__doc__.split("\n\n")[0],
+        epilog="\n\n".join(__doc__.split("\n\n")[1:-1]),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("database", help="the chip database (data/tavro.db)")
+    parser.add_argument("folder", help="the folder the documents are written to")
+    return parser.parse_args(argv[1:])
+
+
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write(__doc__)
-        return 2
-    database, folder = argv[1], argv[2]
+    arguments = parse_arguments(argv)
+    database, folder = arguments.database, arguments.folder
     if not os.path.isfile(database):
         sys.stderr.write("docgen: no database at %s\n" % database)
         return 1

@@ -1,5 +1,6 @@
 // tavro-package: signing keys and signed update packages.
 //
+//   tavro-package --help | --version | COMMAND --help
 //   tavro-package keygen --out-secret FILE --out-public FILE
 //   tavro-package build --key SECRET --product tavro --version V2.6 --from DIR --out PKG.zip [--folder NAME]
 //   tavro-package verify --public-key FILE --product tavro [--installed V2.5] PKG.zip
@@ -11,46 +12,79 @@
 #include "packagebuilder.h"
 #include "packagecheck.h"
 #include "signature.h"
+#include "version.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
+// A command that lacks one of the options it needs.
+constexpr int kMissingOption = -1;
+
 void say(const QString &text)
 {
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
 }
 
-int usage()
+// One command per run: the first positional argument chooses it, and its
+// options are declared before the command line is parsed again.
+struct Command
 {
-    say(QStringLiteral(
-        "usage:\n"
-        "  tavro-package keygen --out-secret FILE --out-public FILE\n"
-        "  tavro-package build --key SECRET --product NAME --version V2.6 --from DIR --out PKG.zip [--folder "
-        "NAME]\n"
-        "  tavro-package verify --public-key FILE --product NAME [--installed VERSION] PKG.zip"));
-    return 2;
+    const char *name;
+    const char *summary;
+    QList<QCommandLineOption> options;
+    QString positional; // "" for none
+};
+
+const QCommandLineOption kOutSecret(QStringLiteral("out-secret"),
+    QStringLiteral("Secret key file to create (mode 0600)."), QStringLiteral("file"));
+const QCommandLineOption kOutPublic(
+    QStringLiteral("out-public"), QStringLiteral("Public key file to create."), QStringLiteral("file"));
+const QCommandLineOption kKey(
+    QStringLiteral("key"), QStringLiteral("Secret key file to sign with."), QStringLiteral("file"));
+const QCommandLineOption kProduct(
+    QStringLiteral("product"), QStringLiteral("Product name (tavro)."), QStringLiteral("name"));
+const QCommandLineOption kVersion(QStringLiteral("version"),
+    QStringLiteral("Version of the package, V2.6 for example."), QStringLiteral("version"));
+const QCommandLineOption kFrom(QStringLiteral("from"),
+    QStringLiteral("Folder laid out like the application folder."), QStringLiteral("folder"));
+const QCommandLineOption kOut(
+    QStringLiteral("out"), QStringLiteral("Package file to write."), QStringLiteral("file"));
+const QCommandLineOption kFolder(QStringLiteral("folder"),
+    QStringLiteral("Top-level folder inside the package (default: product-version)."),
+    QStringLiteral("name"));
+const QCommandLineOption kPublicKey(
+    QStringLiteral("public-key"), QStringLiteral("Public key file to verify with."), QStringLiteral("file"));
+const QCommandLineOption kInstalled(QStringLiteral("installed"),
+    QStringLiteral("Version the package must be newer than."), QStringLiteral("version"));
+
+const Command kCommands[] = {
+    { "keygen", "Makes an Ed25519 key pair.", { kOutSecret, kOutPublic }, QString() },
+    { "build", "Builds a signed update package.", { kKey, kProduct, kVersion, kFrom, kOut, kFolder },
+        QString() },
+    { "verify", "Checks a package as the updater would.", { kPublicKey, kProduct, kInstalled },
+        QStringLiteral("package") },
+};
+
+QString commandList()
+{
+    QString text = QStringLiteral("\n\nCommands (COMMAND --help lists a command's options):");
+    for (const Command &command : kCommands)
+        text += QStringLiteral("\n  %1  %2")
+                    .arg(QLatin1String(command.name), -8)
+                    .arg(QLatin1String(command.summary));
+    return text;
 }
 
-// Options as --name value pairs; anything else goes to positional.
-bool parseOptions(const QStringList &args, QHash<QString, QString> &options, QStringList &positional)
+int usageError(const QString &message, const QString &hint)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i).startsWith(QLatin1String("--"))) {
-            if (i + 1 >= args.size())
-                return false;
-            options.insert(args.at(i).mid(2), args.at(i + 1));
-            ++i;
-        } else {
-            positional.append(args.at(i));
-        }
-    }
-    return true;
+    say(QStringLiteral("tavro-package: %1\n%2").arg(message, hint));
+    return 2;
 }
 
 bool writeNewFile(const QString &path, const QByteArray &content, bool secret)
@@ -80,12 +114,12 @@ QByteArray readHexKey(const QString &path, int bytes)
     return key;
 }
 
-int keygen(const QHash<QString, QString> &options)
+int keygen(const QCommandLineParser &options)
 {
-    const QString secretPath = options.value(QStringLiteral("out-secret"));
-    const QString publicPath = options.value(QStringLiteral("out-public"));
+    const QString secretPath = options.value(kOutSecret);
+    const QString publicPath = options.value(kOutPublic);
     if (secretPath.isEmpty() || publicPath.isEmpty())
-        return usage();
+        return kMissingOption;
     KeyPair pair;
     if (!generateKeyPair(pair)) {
         say(QStringLiteral("cannot make a key pair"));
@@ -97,18 +131,18 @@ int keygen(const QHash<QString, QString> &options)
     return 0;
 }
 
-int build(const QHash<QString, QString> &options)
+int build(const QCommandLineParser &options)
 {
     PackageRecipe recipe;
-    recipe.product = options.value(QStringLiteral("product"));
-    recipe.version = options.value(QStringLiteral("version"));
-    recipe.fromDir = options.value(QStringLiteral("from"));
-    recipe.topFolder = options.value(QStringLiteral("folder"));
-    const QString keyPath = options.value(QStringLiteral("key"));
-    const QString out = options.value(QStringLiteral("out"));
+    recipe.product = options.value(kProduct);
+    recipe.version = options.value(kVersion);
+    recipe.fromDir = options.value(kFrom);
+    recipe.topFolder = options.value(kFolder);
+    const QString keyPath = options.value(kKey);
+    const QString out = options.value(kOut);
     if (recipe.product.isEmpty() || recipe.version.isEmpty() || recipe.fromDir.isEmpty() || keyPath.isEmpty()
         || out.isEmpty())
-        return usage();
+        return kMissingOption;
     const QByteArray seed = readHexKey(keyPath, kSecretSeedBytes);
     if (seed.isEmpty())
         return 1;
@@ -120,17 +154,17 @@ int build(const QHash<QString, QString> &options)
     return 0;
 }
 
-int verify(const QHash<QString, QString> &options, const QStringList &positional)
+int verify(const QCommandLineParser &options, const QStringList &positional)
 {
-    const QString keyPath = options.value(QStringLiteral("public-key"));
-    const QString product = options.value(QStringLiteral("product"));
+    const QString keyPath = options.value(kPublicKey);
+    const QString product = options.value(kProduct);
     if (keyPath.isEmpty() || product.isEmpty() || positional.size() != 1)
-        return usage();
+        return kMissingOption;
     const QByteArray key = readHexKey(keyPath, kPublicKeyBytes);
     if (key.isEmpty())
         return 1;
-    const PackageCheck check = verifyPackage(positional.first(), { QString::fromLatin1(key.toHex()) },
-        product, options.value(QStringLiteral("installed")));
+    const PackageCheck check = verifyPackage(
+        positional.first(), { QString::fromLatin1(key.toHex()) }, product, options.value(kInstalled));
     if (!check.ok) {
         say(QStringLiteral("refused: %1").arg(check.reason));
         return 1;
@@ -143,20 +177,70 @@ int verify(const QHash<QString, QString> &options, const QStringList &positional
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("tavro"));
+    QCoreApplication::setApplicationName(QStringLiteral("tavro-package"));
+    QCoreApplication::setApplicationVersion(QLatin1String(kSoftwareVersion));
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-    QHash<QString, QString> options;
-    QStringList positional;
-    if (!parseOptions(args, options, positional))
-        return usage();
-    if (command == QLatin1String("keygen") && positional.isEmpty())
-        return keygen(options);
-    if (command == QLatin1String("build") && positional.isEmpty())
-        return build(options);
-    if (command == QLatin1String("verify"))
-        return verify(options, positional);
-    return usage();
+
+    // The command comes first; only then are its options known (build has a
+    // --version of its own, the package's).
+    const QStringList arguments = QCoreApplication::arguments();
+    const Command *command = nullptr;
+    for (const Command &candidate : kCommands) {
+        if (arguments.value(1) == QLatin1String(candidate.name))
+            command = &candidate;
+    }
+    if (!command) {
+        QCommandLineParser top;
+        top.setApplicationDescription(
+            QStringLiteral("Makes signing keys and signed TAVRO update packages.") + commandList());
+        const QCommandLineOption help = top.addHelpOption();
+        const QCommandLineOption version = top.addVersionOption();
+        top.addPositionalArgument(QStringLiteral("command"), QStringLiteral("keygen, build or verify."),
+            QStringLiteral("command [options]"));
+        (void)top.parse(arguments);
+        if (top.isSet(help)) {
+            std::fputs(qPrintable(top.helpText()), stdout);
+            return 0;
+        }
+        if (top.isSet(version)) {
+            std::fputs(qPrintable(QStringLiteral("tavro-package %1\n").arg(QLatin1String(kSoftwareVersion))),
+                stdout);
+            return 0;
+        }
+        const QString given = top.positionalArguments().value(0);
+        return usageError(given.isEmpty() ? QStringLiteral("no command given")
+                                          : QStringLiteral("unknown command %1").arg(given),
+            QStringLiteral("See tavro-package --help."));
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QLatin1String(command->summary));
+    const QCommandLineOption help = parser.addHelpOption();
+    for (const QCommandLineOption &option : command->options)
+        parser.addOption(option);
+    parser.addPositionalArgument(QLatin1String(command->name), QStringLiteral("The command."));
+    if (!command->positional.isEmpty())
+        parser.addPositionalArgument(command->positional, QStringLiteral("The package to check."));
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    const QString hint = QStringLiteral("See tavro-package %1 --help.").arg(QLatin1String(command->name));
+    if (!parsed)
+        return usageError(parser.errorText(), hint);
+    const QStringList positional = parser.positionalArguments().mid(1);
+    if (positional.size() != (command->positional.isEmpty() ? 0 : 1))
+        return usageError(QStringLiteral("wrong number of arguments"), hint);
+    int rc = 0;
+    if (command == &kCommands[0])
+        rc = keygen(parser);
+    else if (command == &kCommands[1])
+        rc = build(parser);
+    else
+        rc = verify(parser, positional);
+    if (rc == kMissingOption)
+        return usageError(QStringLiteral("an option this command needs is missing"), hint);
+    return rc;
 }

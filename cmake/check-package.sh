@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build folder and checks it as a user meets it:
+# its control fields and dependencies (against what the binaries really link),
+# the files it installs (desktop entry, AppStream description, icons,
+# translations, the stamped database), and the installed program, which must
+# answer --version without a display and, started, keep every file it writes
+# in the user's folders.
+#   cmake/check-package.sh BUILD_DIR
+# Leaves the package in BUILD_DIR/package/.
+set -euo pipefail
+
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+rm -f "$build"/package/tavro_*.deb
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(ls "$build"/package/tavro_*.deb)
+echo "package: $deb"
+
+# The version the program reports, without its "V", is the package's.
+version=$(sed -n 's/.*kSoftwareVersion = "V\([0-9.]*\)".*/\1/p' "$(dirname "$0")/../core/version.h")
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = tavro ] || fail "Package is $(field Package)"
+[ "$(field Version)" = "$version-1" ] || fail "Version is $(field Version), not $version-1"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
+depends=$(field Depends)
+echo "Depends: $depends"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+app=$root/usr/lib/tavro
+
+# Every library the binaries link (their own NEEDED entries: what those
+# libraries need in turn is their packages' business) comes from a package
+# the Depends line names, alternatives counting.
+depends_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' ' | tr '\n' ' ') "
+declare -A checked=()
+for binary in "$app/tavro" "$app/update/update"; do
+    [ -x "$binary" ] || { fail "${binary#"$root"} missing"; continue; }
+    resolved=$(ldd "$binary")
+    for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ -n "${checked[$needed]:-}" ] && continue
+        checked[$needed]=1
+        lib=$(echo "$resolved" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3 }')
+        if [ -z "$lib" ]; then
+            fail "${binary#"$root"} needs $needed, which is not found"
+            continue
+        fi
+        owner=$(dpkg-query -S "$lib" 2>/dev/null || dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null || true)
+        owner=${owner%%:*}
+        if [ -z "$owner" ]; then
+            fail "${binary#"$root"} links $lib, which no package owns"
+        elif [[ "$depends_names" != *" $owner "* ]]; then
+            fail "${binary#"$root"} links $lib from $owner, which Depends does not name"
+        fi
+    done
+done
+[[ "$depends_names" == *" libqt5sql5-sqlite "* ]] || fail "Depends lacks libqt5sql5-sqlite"
+
+# The files, where the desktop looks for them.
+[ "$(readlink "$root/usr/bin/tavro")" = ../lib/tavro/tavro ] || fail "usr/bin/tavro is not a link to ../lib/tavro/tavro"
+for file in .installed data/tavro.db data/tavro.ini translations/tavro_zh_CN.qm; do
+    [ -s "$app/$file" ] || fail "usr/lib/tavro/$file missing"
+done
+[ ! -e "$app/data/config.xml" ] || fail "the package installs a config.xml"
+ls "$app"/document/*.html >/dev/null 2>&1 || fail "no documents in usr/lib/tavro/document"
+stamp=$(sqlite3 "$app/data/tavro.db" "select value from mapTable where key='software_ver'")
+[ "$stamp" = "V$version" ] || fail "the installed database carries $stamp, not V$version"
+
+desktop=$root/usr/share/applications/org.tavro.tavro.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses ${desktop#"$root"}"
+grep -qx 'Icon=org.tavro.tavro' "$desktop" || fail "the desktop entry names another icon"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.tavro.tavro.metainfo.xml" \
+    || fail "appstreamcli refuses the metainfo"
+echo
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.tavro.tavro.metainfo.xml" \
+    || fail "the metainfo does not name release $version"
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x$size/apps/org.tavro.tavro.png
+    python3 - "$icon" "$size" <<'PY' || fail "${icon#"$root"} is not a ${size}x$size PNG"
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    head = f.read(24)
+size = int(sys.argv[2])
+sys.exit(0 if head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (size, size) else 1)
+PY
+done
+
+# The installed program: --version needs no display.
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/tavro" --version) \
+    || fail "tavro --version failed"
+[ "$answer" = "tavro V$version" ] || fail "tavro --version says \"$answer\""
+
+# Started, it writes its configuration and lock into the user's folders and
+# nothing into its own folder (which root could write to: the marker rules).
+home=$work/home
+mkdir -p "$home"
+before=$(cd "$app" && find . | sort)
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/tavro" >"$work/tavro.log" 2>&1 &
+program_pid=$!
+for _ in $(seq 300); do
+    [ -s "$home/config/tavro/config.xml" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$home/config/tavro/config.xml" ] || { cat "$work/tavro.log" >&2; fail "no config.xml in the user's configuration folder"; }
+kill -0 "$program_pid" 2>/dev/null || fail "the installed program did not keep running"
+[ -e "$home/cache/tavro/tavro.lock" ] || fail "no lock file in the user's cache folder"
+after=$(cd "$app" && find . | sort)
+[ "$before" = "$after" ] || fail "the program wrote into its installed folder: $(diff <(echo "$before") <(echo "$after") | grep '^>' | tr '\n' ' ')"
+kill "$program_pid" && wait "$program_pid" 2>/dev/null || true
+program_pid=
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures package check(s) failed" >&2
+    exit 1
+fi
+echo "package checks passed"
