@@ -34,6 +34,9 @@ public:
     bool findTabLinkTable(QVector<TabLinkInfo> &out, int cid = 0, int eid = 0);
     bool findItemsLinkTable(QVector<ItemsLinkInfo> &out, int cid = 0, int activeEid = 0);
     bool findRegTable(QVector<RegisterInfo> &out, int cid = 0, int rid = 0);
+    // A database from before registerFieldTable has no such table: that is an
+    // empty result, neither a failure nor a log line.
+    bool findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid = 0, int eid = 0);
     bool findMapTable(QMap<QString, QString> &out, const QString &groups = QString());
     QString findMapTableByKey(const QString &key);
     void updateMapTableByKey(const QString &key, const QString &value);
@@ -42,8 +45,8 @@ public:
 
 private:
     // Prepares, binds and runs a statement; logs the two failure lines.
-    bool exec(QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation,
-              int place);
+    bool exec(
+        QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place);
 
     QSqlDatabase db;
 };

@@ -2,6 +2,7 @@
 
 #include "appconfig.h"
 #include "edititem.h"
+#include "fieldsource.h"
 #include "itemlabel.h"
 #include "log.h"
 
@@ -109,10 +110,34 @@ QRegExp ChipWidget::validatorPattern(int oid)
     return QRegExp(options.isEmpty() ? QString() : options.first().pattern);
 }
 
-void ChipWidget::loadDefaultRegisters() { }
+void ChipWidget::loadDefaultRegisters()
+{
+    // Register fields from the chip database: a chip described there starts
+    // from its reset image; its unusable rows are reported once a conversion.
+    const ChipFieldData fields = readChipFields(db, chip.cid);
+    if (fields.rows.isEmpty())
+        return;
+    for (const QString &error : checkFieldRows(fields).errors)
+        logText(QStringLiteral("[error] %1::loadDefaultRegisters() registerFieldTable %2\n")
+                    .arg(chip.name, error));
+    registers = defaultRegisterImage(fields.registers);
+}
 
 void ChipWidget::editItem2RegData(EditItem *item, const ItemInfo &info)
 {
+    // Register fields from the chip database; an item without rows of a
+    // described chip has no register and only adds its line.
+    const ChipFieldData fields = readChipFields(db, chip.cid);
+    if (!fields.rows.isEmpty()) {
+        const ItemFieldWrites writes
+            = encodeItemFields(item->value(), rowsOfItem(checkFieldRows(fields).good, info.eid));
+        if (!writes.error.isEmpty())
+            logText(QStringLiteral("[error] %1::editItem2RegData() %2\n")
+                        .arg(chip.name, fieldItemError(info, writes.error)));
+        applyFieldWrites(registers, writes.writes);
+        appendItemDescription(item);
+        return;
+    }
     logFormat("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
         chip.name.toUtf8().constData(), "editItem2RegData", item->eid(), info.name.toUtf8().constData());
 }
@@ -143,6 +168,16 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
     const QRegExp pattern = validatorPattern(info.oid);
     if (!pattern.isEmpty())
         item->setValidator(new QRegExpValidator(pattern, this));
+
+    // Register fields from the chip database: the item names what it writes.
+    QVector<RegisterFieldInfo> fieldRows;
+    db.findRegisterFieldTable(fieldRows, chip.cid, info.eid);
+    fieldRows = rowsOfItem(fieldRows, info.eid);
+    if (!fieldRows.isEmpty()) {
+        QVector<RegisterInfo> chipRegisters;
+        db.findRegTable(chipRegisters, chip.cid, 0);
+        item->setToolTip(tr("Writes %1").arg(itemFieldText(fieldRows, chipRegisters)));
+    }
 
     // Connected last: the initial filling above reaches no link rule.
     connect(item, &EditItem::editChanged, this, &ChipWidget::editItemEditChangedSlot);
