@@ -80,8 +80,8 @@ bool DbOperator::close()
     return true;
 }
 
-bool DbOperator::exec(
-    QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place)
+bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &binds,
+                      const char *operation, int place)
 {
     bool ok = query.prepare(sql);
     if (ok) {
@@ -333,7 +333,7 @@ QString DbOperator::findMapTableByKey(const QString &key)
 {
     QString result;
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), { key }, "findMapTableByKey", 109))
+    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), {key}, "findMapTableByKey", 109))
         return result;
     while (q.next())
         result = textAt(q, 1);
@@ -343,8 +343,8 @@ QString DbOperator::findMapTableByKey(const QString &key)
 void DbOperator::updateMapTableByKey(const QString &key, const QString &value)
 {
     QSqlQuery q(db);
-    (void)exec(q, QStringLiteral("update mapTable set value=? where key=?"), { value, key },
-        "updateMapTableByKey", 110);
+    (void)exec(q, QStringLiteral("update mapTable set value=? where key=?"), {value, key},
+               "updateMapTableByKey", 110);
 }
 
 void stampSoftwareVersion()

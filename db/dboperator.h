@@ -45,8 +45,8 @@ public:
 
 private:
     // Prepares, binds and runs a statement; logs the two failure lines.
-    bool exec(
-        QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place);
+    bool exec(QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation,
+              int place);
 
     QSqlDatabase db;
 };

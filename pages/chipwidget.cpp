@@ -113,7 +113,7 @@ QRegExp ChipWidget::validatorPattern(int oid)
 void ChipWidget::loadDefaultRegisters()
 {
     // Register fields from the chip database: a chip described there starts
-    // from its reset image; its unusable rows are reported once a conversion.
+    // from its reset image; its unusable rows are reported once per conversion.
     const ChipFieldData fields = readChipFields(db, chip.cid);
     if (fields.rows.isEmpty())
         return;
