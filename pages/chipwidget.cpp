@@ -113,11 +113,15 @@ QRegExp ChipWidget::validatorPattern(int oid)
 void ChipWidget::loadDefaultRegisters()
 {
     // Register fields from the chip database: a chip described there starts
-    // from its reset image; its unusable rows are reported once per conversion.
+    // from its reset image; its unusable rows are reported once per
+    // conversion, and the usable ones serve the items that follow.
     const ChipFieldData fields = readChipFields(db, chip.cid);
-    if (fields.rows.isEmpty())
+    const CheckedFieldRows checked = checkFieldRows(fields);
+    fieldDescribed = !fields.rows.isEmpty();
+    fieldRows = checked.good;
+    if (!fieldDescribed)
         return;
-    for (const QString &error : checkFieldRows(fields).errors)
+    for (const QString &error : checked.errors)
         logText(QStringLiteral("[error] %1::loadDefaultRegisters() registerFieldTable %2\n")
                     .arg(chip.name, error));
     registers = defaultRegisterImage(fields.registers);
@@ -127,10 +131,8 @@ void ChipWidget::editItem2RegData(EditItem *item, const ItemInfo &info)
 {
     // Register fields from the chip database; an item without rows of a
     // described chip has no register and only adds its line.
-    const ChipFieldData fields = readChipFields(db, chip.cid);
-    if (!fields.rows.isEmpty()) {
-        const ItemFieldWrites writes
-            = encodeItemFields(item->value(), rowsOfItem(checkFieldRows(fields).good, info.eid));
+    if (fieldDescribed) {
+        const ItemFieldWrites writes = encodeItemFields(item->value(), rowsOfItem(fieldRows, info.eid));
         if (!writes.error.isEmpty())
             logText(QStringLiteral("[error] %1::editItem2RegData() %2\n")
                         .arg(chip.name, fieldItemError(info, writes.error)));

@@ -98,4 +98,11 @@ protected:
     QString description;
     QMap<int, int> registers;
     DbOperator db;
+
+private:
+    // Register fields from the chip database: whether the chip has field
+    // rows, and the usable ones, read by loadDefaultRegisters for the items
+    // of the same conversion.
+    bool fieldDescribed = false;
+    QVector<RegisterFieldInfo> fieldRows;
 };
