@@ -142,22 +142,29 @@ QString rowFault(const RegisterFieldInfo &row, const QHash<int, ItemInfo> &items
 }
 
 // Why what an item can hold does not fit its field, or an empty text: every
-// option of a list, the bounds (min, max) of a text field, and every value of
-// an option map.
+// value of an option map, every option of a list, the bounds (min, max) of a
+// text field. Linear encodings take their extremes at the ends of a range,
+// so the first and last option or the two bounds stand for all between.
 QString fitFault(const ItemInfo &item, const RegisterFieldInfo &encoding, int bits, int optionCount)
 {
-    if (encoding.encoding == kFieldOptionMap) {
-        QVector<qint64> map;
+    QVector<qint64> map;
+    if (encoding.encoding == kFieldOptionMap)
         parseOptionMap(encoding.options, &map);
-        for (int i = 0; i < map.size(); ++i) {
-            if (map.at(i) < 0 || map.at(i) >= fieldLimit(bits))
-                return fitError(QStringLiteral("option %1").arg(i), map.at(i), bits);
-        }
+    for (int i = 0; i < map.size(); ++i) {
+        if (map.at(i) < 0 || map.at(i) >= fieldLimit(bits))
+            return fitError(QStringLiteral("option %1").arg(i), map.at(i), bits);
     }
+    if (!map.isEmpty() && map.size() < optionCount)
+        return QStringLiteral("the option map has %1 values for %2 options").arg(map.size()).arg(optionCount);
+
     QVector<QPair<QString, QString>> values; // label, value
-    for (int i = 0; i < optionCount; ++i)
-        values.append({ QStringLiteral("option %1").arg(i), QString::number(i) });
-    if (optionCount == 0) {
+    if (optionCount > 0) {
+        if (map.isEmpty()) {
+            values.append({ QStringLiteral("option 0"), QStringLiteral("0") });
+            values.append(
+                { QStringLiteral("option %1").arg(optionCount - 1), QString::number(optionCount - 1) });
+        }
+    } else {
         if (!item.min.isEmpty())
             values.append({ QStringLiteral("min ") + item.min, item.min });
         if (!item.max.isEmpty())
@@ -277,31 +284,50 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
 
     CheckedFieldRows result;
     QVector<RegisterFieldInfo> accepted;
+    // Which accepted row writes each register bit and carries each value bit
+    // of an item, so that every row is checked against the earlier ones in a
+    // bounded number of steps, however many rows a data update brings.
+    QHash<int, QVector<int>> bitOwners; // rid -> accepted index per register bit, -1 when free
+    QHash<int, QVector<int>> valueOwners; // eid -> accepted index per value bit
+    QHash<int, int> firstOfItem; // eid -> accepted index
     for (const RegisterFieldInfo &row : chip.rows) {
         QString fault = rowFault(row, items, registers);
-        for (int i = 0; fault.isEmpty() && i < accepted.size(); ++i) {
-            // Only rows that passed rowFault get here: their bits lie in range.
-            const RegisterFieldInfo &other = accepted.at(i);
-            const int mask = ((1 << row.width) - 1) << row.lsb;
-            const int otherMask = ((1 << other.width) - 1) << other.lsb;
-            const qint64 valueMask = (fieldLimit(row.width) - 1) << row.valueLsb;
-            const qint64 otherValueMask = (fieldLimit(other.width) - 1) << other.valueLsb;
-            if (other.eid == row.eid && !sameEncoding(other, row))
-                fault = QStringLiteral("its encoding differs from row %1 of the same item").arg(other.id);
-            else if (other.rid == row.rid && (otherMask & mask))
+        // Past rowFault, the row's bits lie within the register and the value.
+        if (fault.isEmpty() && firstOfItem.contains(row.eid)) {
+            const RegisterFieldInfo &first = accepted.at(firstOfItem.value(row.eid));
+            if (!sameEncoding(first, row))
+                fault = QStringLiteral("its encoding differs from row %1 of the same item").arg(first.id);
+        }
+        QVector<int> &bits = bitOwners[row.rid];
+        if (bits.isEmpty())
+            bits.fill(-1, kFieldRegisterBits);
+        for (int b = row.lsb; fault.isEmpty() && b < row.lsb + row.width; ++b) {
+            if (bits.at(b) >= 0)
                 fault = QStringLiteral("bits %1 are written by row %2 (item 0x%3) already")
                             .arg(fieldBitsText(row.rid, row.lsb, row.width))
-                            .arg(other.id)
-                            .arg(hex(other.eid, 4));
-            else if (other.eid == row.eid && (otherValueMask & valueMask))
+                            .arg(accepted.at(bits.at(b)).id)
+                            .arg(hex(accepted.at(bits.at(b)).eid, 4));
+        }
+        QVector<int> &values = valueOwners[row.eid];
+        if (values.isEmpty())
+            values.fill(-1, kFieldValueBits);
+        for (int b = row.valueLsb; fault.isEmpty() && b < row.valueLsb + row.width; ++b) {
+            if (values.at(b) >= 0)
                 fault = QStringLiteral("value bits %1 are carried by row %2 already")
                             .arg(bitRange(row.valueLsb, row.width))
-                            .arg(other.id);
+                            .arg(accepted.at(values.at(b)).id);
         }
-        if (fault.isEmpty())
-            accepted.append(row);
-        else
+        if (!fault.isEmpty()) {
             result.errors.append(rowError(row, fault));
+            continue;
+        }
+        for (int b = row.lsb; b < row.lsb + row.width; ++b)
+            bits[b] = accepted.size();
+        for (int b = row.valueLsb; b < row.valueLsb + row.width; ++b)
+            values[b] = accepted.size();
+        if (!firstOfItem.contains(row.eid))
+            firstOfItem.insert(row.eid, accepted.size());
+        accepted.append(row);
     }
 
     // Per item: the value bits must follow each other from bit 0, and what

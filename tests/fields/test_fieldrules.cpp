@@ -292,7 +292,7 @@ void TestFieldRules::checkRows_data()
         << Rows { row(11, 0x200, 0x10, 0, 1, 5, kFieldDecimal, none, 1, 10) }
         << "bits 0x10[0] are written by row 4 (item 0x0102) already";
     QTest::newRow("value bits twice") << Rows { row(11, 0x100, 0x13, 5, 2, 7, kFieldDecimal) }
-                                      << "value bits [8:7] are carried by row 1 already";
+                                      << "value bits [8:7] are carried by row 2 already";
     // A gap in the value bits: the row above it is not used.
     QTest::newRow("value bits gap") << Rows { row(11, 0x100, 0x13, 5, 2, 13, kFieldDecimal) }
                                     << "it carries value bits [14:13], but no row carries bit 12";
@@ -339,7 +339,7 @@ void TestFieldRules::fitFaults_data()
         << 5 << none << none << twoBits << "option 4 encodes to 4, which does not fit 2 bits";
     QTest::newRow("map fits") << 3 << none << none << mapped << none;
     QTest::newRow("map shorter than the list")
-        << 4 << none << none << mapped << "option 3 has no field value";
+        << 4 << none << none << mapped << "the option map has 3 values for 4 options";
     QTest::newRow("map value past the field")
         << 3 << none << none << Rows { row(1, 0x100, 0x10, 0, 2, 0, kFieldOptionMap, "0,3,5") }
         << "option 2 encodes to 5, which does not fit 2 bits";
