@@ -182,12 +182,13 @@ private slots:
             QVERIFY(logged.isEmpty());
         }
 
-        buildFixture({QStringLiteral("CREATE TABLE registerFieldTable(cid INTEGER, id INTEGER, eid INTEGER,"
-                                     " rid INTEGER, lsb INTEGER, width INTEGER, valueLsb INTEGER, encoding INTEGER,"
-                                     " options TEXT, scale REAL, \"offset\" REAL, rounding INTEGER, remark TEXT)"),
-                      QStringLiteral("INSERT INTO registerFieldTable VALUES(10,1,8192,13,0,8,16,1,'',65536.0/26,"
-                                     "-2.5,1,'word'),(10,2,8193,3,4,2,0,0,'0,3',NULL,NULL,NULL,NULL),"
-                                     "(11,1,8192,1,0,8,0,2,'',1,0,0,'')")});
+        buildFixture(
+            { QStringLiteral("CREATE TABLE registerFieldTable(cid INTEGER, id INTEGER, eid INTEGER,"
+                             " rid INTEGER, lsb INTEGER, width INTEGER, valueLsb INTEGER, encoding INTEGER,"
+                             " options TEXT, scale REAL, \"offset\" REAL, rounding INTEGER, remark TEXT)"),
+                QStringLiteral("INSERT INTO registerFieldTable VALUES(10,1,8192,13,0,8,16,1,'',65536.0/26,"
+                               "-2.5,1,'word'),(10,2,8193,3,4,2,0,0,'0,3',NULL,NULL,NULL,NULL),"
+                               "(11,1,8192,1,0,8,0,2,'',1,0,0,'')") });
         DbOperator db;
         QVector<RegisterFieldInfo> rows;
         QVERIFY(db.findRegisterFieldTable(rows));
