@@ -13,8 +13,8 @@ INSERT INTO "chipsTable" VALUES
  (10, 1, 'KQ3530A', 'Transceiver', '127-1020 MHz', '(G)FSK/OOK', '0.5-300 kbps', 'QFN20 4x4', 3, 'KQ3530A', ''),
  (11, 3, 'KQ3510A', 'Receiver', '127-1020 MHz', '(G)FSK', '0.5-300 kbps', 'QFN16 3x3', 3, 'KQ3510A', ''),
  (1,  1, 'KQ3570',  'Packet radio', '410-510 MHz', 'FSK', '1.2-100 kbps', 'QFN24 4x4', 3, 'KQ3570', ''),
- (20, 2, 'KQ2110T', 'Transmitter', '240-960 MHz', 'OOK/FSK', '0.5-100 kbps', 'SOP8', 1, 'KQ2110T', ''),
- (21, 3, 'KQ2210R', 'Receiver', '300-480 MHz', 'OOK', '0.5-40 kbps', 'SOP8', 1, 'KQ2210R', '');
+ (20, 2, 'KQ2110T', 'Transmitter', '240-960 MHz', 'OOK/FSK', '0.5-100 kbps', 'SOP8', 3, 'KQ2110T', ''),
+ (21, 3, 'KQ2210R', 'Receiver', '300-480 MHz', 'OOK', '0.5-40 kbps', 'SOP8', 3, 'KQ2210R', '');
 
 -- Documents: title, file under document/, chip's document group. The files
 -- are generated from this database when the program is built.

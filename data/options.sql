@@ -154,3 +154,9 @@ INSERT INTO "optionTable" VALUES
 -- for every crystal the crystal field accepts.
 INSERT INTO "optionTable" VALUES
  (61451, 1, 'Baud 115200-999999', '115[2-9][0-9][0-9]|11[6-9][0-9]{3}|1[2-9][0-9]{4}|[2-9][0-9]{5}');
+
+-- Validated text fields of the field-described chips -----------------------
+-- FSK deviation 1 to 100 kHz, one decimal: the deviation word of the
+-- KQ3570 and KQ2110T (2^16 / 26 MHz steps) stays within a byte.
+INSERT INTO "optionTable" VALUES
+ (61463, 1, 'Deviation 1-100 kHz', '([1-9]|[1-9][0-9])(\.[0-9])?|100(\.0)?');

@@ -90,3 +90,25 @@ CREATE TABLE "mapTable" (
     "value"  TEXT,
     "groups" TEXT
 );
+
+-- Register fields of the chips without hand-written register rules: one row
+-- per piece of a field. A piece puts "width" bits of the item's encoded value,
+-- starting at value bit "valueLsb", into bits lsb..lsb+width-1 of register
+-- "rid", so one value can span several registers (a 24-bit frequency word in
+-- three). Every row of one item carries the same encoding. A database from
+-- before this table opens and converts as it did.
+CREATE TABLE "registerFieldTable" (
+    "cid"      INTEGER NOT NULL,
+    "id"       INTEGER,
+    "eid"      INTEGER NOT NULL,
+    "rid"      INTEGER NOT NULL,     -- register address, a row of registerTable
+    "lsb"      INTEGER NOT NULL,     -- lowest bit of the piece in the register
+    "width"    INTEGER NOT NULL,     -- bits of the piece, lsb + width at most 8
+    "valueLsb" INTEGER NOT NULL,     -- lowest bit of the encoded value the piece carries
+    "encoding" INTEGER NOT NULL,     -- 0 option map, 1 decimal number, 2 hexadecimal number
+    "options"  TEXT,                 -- encoding 0: field value per option index, "0,3,5,7" - empty: the index
+    "scale"    REAL,                 -- encodings 1 and 2: value x scale + offset, then rounded
+    "offset"   REAL,
+    "rounding" INTEGER,              -- 0 nearest (halves away from zero), 1 down, 2 up, 3 toward zero
+    "remark"   TEXT
+);

@@ -24,6 +24,11 @@ QString textAt(const QSqlQuery &q, int i)
     return i < q.record().count() ? q.value(i).toString() : QString();
 }
 
+double realAt(const QSqlQuery &q, int i)
+{
+    return i < q.record().count() ? q.value(i).toDouble() : 0.0;
+}
+
 // Number of live DbOperator objects. They share one connection, so only the
 // last one to close may really close it: a short-lived operator must not pull
 // the connection from under a window that keeps one.
@@ -294,6 +299,38 @@ bool DbOperator::findRegTable(QVector<RegisterInfo> &out, int cid, int rid)
         r.rid = intAt(q, 2);
         r.value = intAt(q, 3);
         r.name = textAt(q, 4);
+        out.append(r);
+    }
+    return true;
+}
+
+bool DbOperator::findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid, int eid)
+{
+    if (!db.tables().contains(QStringLiteral("registerFieldTable"), Qt::CaseInsensitive))
+        return true;
+    QString sql = QStringLiteral("select * from registerFieldTable where 1=1 ");
+    if (cid != 0)
+        sql += QStringLiteral("and cid='%1' ").arg(cid);
+    if (eid != 0)
+        sql += QStringLiteral("and eid='%1' ").arg(eid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "findRegisterFieldTable", 111))
+        return false;
+    while (q.next()) {
+        RegisterFieldInfo r;
+        r.cid = intAt(q, 0);
+        r.id = intAt(q, 1);
+        r.eid = intAt(q, 2);
+        r.rid = intAt(q, 3);
+        r.lsb = intAt(q, 4);
+        r.width = intAt(q, 5);
+        r.valueLsb = intAt(q, 6);
+        r.encoding = intAt(q, 7);
+        r.options = textAt(q, 8);
+        r.scale = realAt(q, 9);
+        r.offset = realAt(q, 10);
+        r.rounding = intAt(q, 11);
+        r.remark = textAt(q, 12);
         out.append(r);
     }
     return true;

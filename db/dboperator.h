@@ -40,6 +40,9 @@ public:
     bool findTabLinkTable(QVector<TabLinkInfo> &out, int cid = 0, int eid = 0);
     bool findItemsLinkTable(QVector<ItemsLinkInfo> &out, int cid = 0, int activeEid = 0);
     bool findRegTable(QVector<RegisterInfo> &out, int cid = 0, int rid = 0);
+    // A database from before registerFieldTable has no such table: that is an
+    // empty result, neither a failure nor a log line.
+    bool findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid = 0, int eid = 0);
     bool findMapTable(QMap<QString, QString> &out, const QString &groups = QString());
     QString findMapTableByKey(const QString &key);
     void updateMapTableByKey(const QString &key, const QString &value);

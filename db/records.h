@@ -91,3 +91,22 @@ struct RegisterInfo
     int value = 0;
     QString name;
 };
+
+// One piece of a register field (registerFieldTable): which bits of which
+// register an item's encoded value goes to, and how the value encodes.
+struct RegisterFieldInfo
+{
+    int cid = 0;
+    int id = 0;
+    int eid = 0;
+    int rid = 0; // register address
+    int lsb = 0; // lowest bit of the piece in the register
+    int width = 0; // bits of the piece
+    int valueLsb = 0; // lowest bit of the encoded value the piece carries
+    int encoding = 0; // 0 option map, 1 decimal number, 2 hexadecimal number
+    QString options; // option index -> field value, "0,3,5,7"; empty: the index itself
+    double scale = 0; // numbers: value * scale + offset, then rounded
+    double offset = 0;
+    int rounding = 0; // 0 nearest (halves away from zero), 1 down, 2 up, 3 toward zero
+    QString remark;
+};

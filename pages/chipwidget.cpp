@@ -188,6 +188,9 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
     if (!setting->pattern.isEmpty())
         item->setValidator(validatorFor(setting->pattern));
     item->showState(*setting, SettingsModel::AllChanges);
+    const QString fields = settings->logic()->describedFields(info.eid);
+    if (!fields.isEmpty())
+        item->setToolTip(tr("Writes %1").arg(fields));
     // Connected last: filling the control reaches no rule.
     connect(item, &EditItem::editChanged, this, &ChipWidget::editItemEditChangedSlot);
     connect(item, &EditItem::switchedOn, this,

@@ -28,6 +28,13 @@ ExportDialog::ExportDialog()
 
 void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
 {
+    // An empty rf_config[][2] initialiser does not compile, and an empty
+    // .sbin sets nothing: neither is worth a file.
+    if (data.registers.isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"),
+            tr("The settings of %1 give no registers; there is nothing to export.").arg(chip.name));
+        return;
+    }
     const bool sbin = chip.cid == kSbinChipCid;
     const QString path = QFileDialog::getSaveFileName(this, tr("please save data config file"),
         QStringLiteral("rfconfig"), sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
@@ -59,6 +66,8 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
 
 bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data)
 {
+    if (refuseEmpty(path, data, "writeHeaderFile"))
+        return false;
     DbOperator db;
     const QString version = storedSoftwareVersion(db);
     const QString text
@@ -68,7 +77,19 @@ bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data
 
 bool ExportDialog::writeSbinFile(const QString &path, const RegisterData &data)
 {
+    if (refuseEmpty(path, data, "writeSbinFile"))
+        return false;
     return writeAll(path, sbinBytes(data), "writeSbinFile");
+}
+
+bool ExportDialog::refuseEmpty(const QString &path, const RegisterData &data, const char *operation)
+{
+    if (!data.registers.isEmpty())
+        return false;
+    lastError = tr("there are no registers to write");
+    logText(QStringLiteral("[error] ExportDialog::%1() refuses %2: no registers to write\n")
+                .arg(QLatin1String(operation), path));
+    return true;
 }
 
 bool ExportDialog::writeAll(const QString &path, const QByteArray &bytes, const char *operation)

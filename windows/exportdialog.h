@@ -17,18 +17,20 @@ public:
     ExportDialog();
 
     // Asks for a file name and writes the file. A failed write is reported
-    // in a message box naming the file and the reason.
+    // in a message box naming the file and the reason; data without
+    // registers is refused with a message before any file is asked for.
     void exportConfig(const ChipInfo &chip, const RegisterData &data);
 
     // Both writers replace the file only once everything has been written,
     // so a failure leaves an older file untouched. On failure errorString()
-    // tells why.
+    // tells why. Data without registers is refused and writes nothing.
     [[nodiscard]] bool writeHeaderFile(const QString &path, const RegisterData &data);
     [[nodiscard]] bool writeSbinFile(const QString &path, const RegisterData &data);
 
     QString errorString() const { return lastError; }
 
 private:
+    bool refuseEmpty(const QString &path, const RegisterData &data, const char *operation);
     bool writeAll(const QString &path, const QByteArray &bytes, const char *operation);
     void showWriteFailure(const QString &path);
 

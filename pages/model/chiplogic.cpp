@@ -1,6 +1,7 @@
 #include "chiplogic.h"
 
 #include "conversion.h"
+#include "fieldlogic.h"
 #include "kq3510alogic.h"
 #include "kq3530alogic.h"
 #include "log.h"
@@ -36,6 +37,12 @@ bool ChipLogic::hasRules() const
     return false;
 }
 
+QString ChipLogic::describedFields(int eid) const
+{
+    Q_UNUSED(eid)
+    return QString();
+}
+
 void ChipLogic::store(const RegisterFile &regs, Conversion &out)
 {
     for (const auto &w : regs.writes())
@@ -45,7 +52,7 @@ void ChipLogic::store(const RegisterFile &regs, Conversion &out)
         out.noteWrite(it.key(), it.value());
 }
 
-std::unique_ptr<ChipLogic> createChipLogic(const ChipInfo &chip)
+std::unique_ptr<ChipLogic> createChipLogic(const ChipInfo &chip, const ChipFieldData &fields)
 {
     switch (chip.cid) {
     case 10:
@@ -53,6 +60,8 @@ std::unique_ptr<ChipLogic> createChipLogic(const ChipInfo &chip)
     case 11:
         return std::make_unique<Kq3510aLogic>();
     default:
+        if (!fields.rows.isEmpty())
+            return std::make_unique<FieldChipLogic>(fields);
         return std::make_unique<ChipLogic>();
     }
 }

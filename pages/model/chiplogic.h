@@ -33,6 +33,9 @@ public:
     // Whether the chip has register rules at all (a page without them
     // converts to no registers).
     virtual bool hasRules() const;
+    // The registers and bits a setting writes, as the database describes
+    // them ("PKT_CFG 0x03[3:0]"); empty when the chip's rules are code.
+    virtual QString describedFields(int eid) const;
 
 protected:
     // Carries a rule's writes over to the conversion, in the rule's order,
@@ -40,6 +43,9 @@ protected:
     static void store(const RegisterFile &regs, Conversion &out);
 };
 
-// The logic of a chip by its cid: 10 KQ3530A, 11 KQ3510A, every other chip
-// the base (described register fields, or nothing).
-std::unique_ptr<ChipLogic> createChipLogic(const ChipInfo &chip);
+struct ChipFieldData;
+
+// The logic of a chip by its cid: 10 KQ3530A, 11 KQ3510A (hand-written
+// rules); every other chip by the register fields the database describes, or,
+// without field rows, the base that has no rules.
+std::unique_ptr<ChipLogic> createChipLogic(const ChipInfo &chip, const ChipFieldData &fields);

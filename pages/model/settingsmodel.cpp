@@ -4,6 +4,7 @@
 #include "chiplogic.h"
 #include "contentcheck.h"
 #include "dboperator.h"
+#include "fieldsource.h"
 #include "itemlabel.h"
 #include "log.h"
 
@@ -109,7 +110,7 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, QString *error)
 bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, QString *error)
 {
     chipRecord = chip;
-    chipLogic = createChipLogic(chip);
+    chipLogic = std::make_unique<ChipLogic>();
     withIds = showItemId;
     groupRows.clear();
     itemRows.clear();
@@ -144,6 +145,7 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, 
         || !db.findTabLinkTable(allTabLinks, chip.cid, 0) || !db.findRegTable(registerRows, chip.cid, 0))
         return fail(db.lastError());
 
+    chipLogic = createChipLogic(chip, readChipFields(db, chip.cid));
     allOptions = options;
     optionRows.clear();
     for (const OptionInfo &o : qAsConst(options))

@@ -179,6 +179,53 @@ private slots:
         QVERIFY(logged.isEmpty());
     }
 
+    void registerFieldRows()
+    {
+        // A database from before the table: empty, a success, and no log line.
+        {
+            DbOperator db;
+            QVector<RegisterFieldInfo> rows;
+            QVERIFY(db.findRegisterFieldTable(rows, 10));
+            QVERIFY(rows.isEmpty());
+            QVERIFY(logged.isEmpty());
+        }
+
+        buildFixture(
+            { QStringLiteral("CREATE TABLE registerFieldTable(cid INTEGER, id INTEGER, eid INTEGER,"
+                             " rid INTEGER, lsb INTEGER, width INTEGER, valueLsb INTEGER, encoding INTEGER,"
+                             " options TEXT, scale REAL, \"offset\" REAL, rounding INTEGER, remark TEXT)"),
+                QStringLiteral("INSERT INTO registerFieldTable VALUES(10,1,8192,13,0,8,16,1,'',65536.0/26,"
+                               "-2.5,1,'word'),(10,2,8193,3,4,2,0,0,'0,3',NULL,NULL,NULL,NULL),"
+                               "(11,1,8192,1,0,8,0,2,'',1,0,0,'')") });
+        DbOperator db;
+        QVector<RegisterFieldInfo> rows;
+        QVERIFY(db.findRegisterFieldTable(rows));
+        QCOMPARE(rows.size(), 3);
+        rows.clear();
+        QVERIFY(db.findRegisterFieldTable(rows, 10));
+        QCOMPARE(rows.size(), 2);
+        const RegisterFieldInfo &word = rows.first();
+        QCOMPARE(word.eid, 8192);
+        QCOMPARE(word.rid, 13);
+        QCOMPARE(word.width, 8);
+        QCOMPARE(word.valueLsb, 16);
+        QCOMPARE(word.encoding, 1);
+        QCOMPARE(word.scale, 65536.0 / 26); // a real column, read in full
+        QCOMPARE(word.offset, -2.5);
+        QCOMPARE(word.rounding, 1);
+        QCOMPARE(word.remark, QStringLiteral("word"));
+        // NULLs read as 0 and empty text.
+        QCOMPARE(rows.at(1).options, QStringLiteral("0,3"));
+        QCOMPARE(rows.at(1).scale, 0.0);
+        QCOMPARE(rows.at(1).rounding, 0);
+        QVERIFY(rows.at(1).remark.isEmpty());
+        rows.clear();
+        QVERIFY(db.findRegisterFieldTable(rows, 10, 8193));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().lsb, 4);
+        QVERIFY(logged.isEmpty());
+    }
+
     void mapKeyLookupAndUpdate()
     {
         QCOMPARE(mapValue(QStringLiteral("twice")), QStringLiteral("second"));

@@ -143,6 +143,7 @@ private slots:
     void kq3570PanelFollowsSelector();
     void collectRegData();
     void exportWritesHeader();
+    void exportWithoutRegistersIsRefused();
     void writeFrame_data();
     void writeFrame();
     void setEnabledFollowsBoard();
@@ -368,7 +369,9 @@ void TestChipsWidget::exportWritesHeader()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.h"));
-    ChipsWidget container(findChip(7));
+    ChipsWidget container(findChip(10));
+    if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
+        QSKIP("the KQ3530A page is not part of this build");
     // The container asks its holder to export; the main window then runs the
     // export dialog with the page's register data, as done here.
     QSignalSpy asked(&container, &ChipsWidget::exportRequested);
@@ -383,8 +386,20 @@ void TestChipsWidget::exportWritesHeader()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString header = QString::fromLocal8Bit(file.readAll());
-    QVERIFY(header.contains(descriptionLine("Chip", "KQ9000", QString())));
+    QVERIFY(header.contains(descriptionLine("Chip", "KQ3530A", QString())));
     QVERIFY(header.contains(QLatin1String("rf_config[][2]")));
+}
+
+void TestChipsWidget::exportWithoutRegistersIsRefused()
+{
+    // A page without register rules: no file is asked for, and none written.
+    ChipsWidget container(findChip(7));
+    BoxAnswerer boxes;
+    ExportDialog dialog;
+    dialog.exportConfig(container.chipInfo(), container.collectRegData());
+    QCOMPARE(boxes.seen,
+        QStringList(
+            QStringLiteral("Tips|The settings of KQ9000 give no registers; there is nothing to export.")));
 }
 
 void TestChipsWidget::writeFrame_data()

@@ -104,7 +104,6 @@ private slots:
     {
         QTest::addColumn<RegMap>("registers");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << RegMap() << QByteArray();
         QTest::newRow("two") << RegMap { { 0x1A, 0x3F }, { 0x00, 0x55 } } << QByteArray::fromHex("55003f00");
         QTest::newRow("low byte only") << RegMap { { 0x12, 0x1234 } } << QByteArray::fromHex("3400");
     }
@@ -119,6 +118,32 @@ private slots:
         ExportDialog dialog;
         QVERIFY(dialog.writeSbinFile(path, data));
         QCOMPARE(readFile(path), bytes);
+    }
+
+    // An empty initialiser list does not compile and an empty image sets
+    // nothing: both writers refuse, and an older file stays as it was.
+    void emptyRegistersAreRefused()
+    {
+        const QString header = dir.filePath(QStringLiteral("old.h"));
+        const QString sbin = dir.filePath(QStringLiteral("old.sbin"));
+        ExportDialog dialog;
+        QVERIFY(dialog.writeHeaderFile(header, sampleData()));
+        QVERIFY(dialog.writeSbinFile(sbin, sampleData()));
+        const QByteArray oldHeader = readFile(header);
+        const QByteArray oldSbin = readFile(sbin);
+
+        RegisterData empty = sampleData();
+        empty.registers.clear();
+        QVERIFY(!dialog.writeHeaderFile(header, empty));
+        QCOMPARE(dialog.errorString(), QStringLiteral("there are no registers to write"));
+        QVERIFY(!dialog.writeSbinFile(sbin, empty));
+        QCOMPARE(dialog.errorString(), QStringLiteral("there are no registers to write"));
+        QCOMPARE(readFile(header), oldHeader);
+        QCOMPARE(readFile(sbin), oldSbin);
+
+        const QString fresh = dir.filePath(QStringLiteral("never.sbin"));
+        QVERIFY(!dialog.writeSbinFile(fresh, empty));
+        QVERIFY(!QFile::exists(fresh));
     }
 
     void failedWriteLeavesOldFile()

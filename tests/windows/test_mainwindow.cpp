@@ -83,6 +83,10 @@ private slots:
                 "('Register Map','p1-registers.html','P1'),('Settings Reference','p1-settings.html','P1'),"
                 "('Escape','../../outside.html','P3')"),
             QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,''),(20,2,1,2,'')"),
+            // One setting with a register field, so P1 has registers to export.
+            QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
+            QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
+            QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
         });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(AppConfig::instance()->showTestMenu);

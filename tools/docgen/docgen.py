@@ -10,9 +10,13 @@ under the output folder. Two kinds of document exist, chosen by the title:
   "Settings Reference"  every setting by group: kind, range, default, unit,
                         options, registers, and the links between settings
 
-The registers a setting writes come from its remark in itemsTable, which
-starts with "reg " and a comma-separated list of addresses, each optionally
-followed by a bit range: "reg 3[3], 4, 5, 41[1:0] - note".
+The registers a setting writes come from the chip's rows in
+registerFieldTable (register, bits, how the value encodes). A chip without
+such rows (one with hand-written register rules) names them in the remark of
+its items instead, which starts with "reg " and a comma-separated list of
+addresses, each optionally followed by a bit range: "reg 3[3], 4, 5,
+41[1:0] - note". A database from before registerFieldTable is read the same
+way.
 
 Usage: docgen.py [--help] DATABASE OUTPUT_FOLDER
 Exits non-zero, naming the problem, when a document cannot be made.
@@ -48,6 +52,63 @@ def esc(value):
     return html.escape("" if value is None else str(value))
 
 
+ENCODINGS = {0: "option", 1: "decimal", 2: "hexadecimal"}
+ROUNDINGS = {0: "rounded to nearest", 1: "rounded down", 2: "rounded up", 3: "rounded toward zero"}
+REGISTER_BITS = 8
+
+
+def has_table(db, name):
+    return db.execute("select 1 from sqlite_master where type = 'table' and name = ? collate nocase",
+                      (name,)).fetchone() is not None
+
+
+def field_rows(db, cid):
+    """The chip's registerFieldTable rows in table order; none without the table."""
+    if not has_table(db, "registerFieldTable"):
+        return []
+    return db.execute("select * from registerFieldTable where cid = ?", (cid,)).fetchall()
+
+
+def bit_range(lsb, width):
+    return "[%d]" % lsb if width == 1 else "[%d:%d]" % (lsb + width - 1, lsb)
+
+
+def bits_text(rid, lsb, width):
+    """Where a piece lies, as the program's tooltips write it: 0x03[3:0], 0x00[4], 0x0D."""
+    address = "0x%02X" % rid
+    return address if lsb == 0 and width == REGISTER_BITS else address + bit_range(lsb, width)
+
+
+def number_text(value):
+    return ("%.6f" % (value or 0)).rstrip("0").rstrip(".")
+
+
+def encoding_text(row):
+    """How a setting's value becomes the field value."""
+    if row["encoding"] == 0:
+        return "option map" if (row["options"] or "").strip() else "option index"
+    kind = ENCODINGS.get(row["encoding"], "encoding %s" % row["encoding"])
+    offset = row["offset"] or 0
+    text = "%s \u00d7 %s" % (kind, number_text(row["scale"]))
+    if offset:
+        text += " %s %s" % ("-" if offset < 0 else "+", number_text(abs(offset)))
+    return text + ", " + ROUNDINGS.get(row["rounding"], "rounding %s" % row["rounding"])
+
+
+def option_values(row, count):
+    """The field value of each option index, or None where the map has none."""
+    text = (row["options"] or "").strip()
+    if not text:
+        return list(range(count))
+    values = []
+    for entry in text.split(","):
+        try:
+            values.append(int(entry.strip(), 0))
+        except ValueError:
+            values.append(None)
+    return values + [None] * (count - len(values))
+
+
 def register_fields(remark):
     """[(address, bits)] named by an item remark, bits '' for the whole register."""
     match = REG_REMARK.match(remark or "")
@@ -77,9 +138,23 @@ def page(title, chip, body):
 def register_map(db, chip):
     cid = chip["cid"]
     writers = {}
-    for item in db.execute('select * from itemsTable where cid = ? order by eid', (cid,)):
-        for address, bits in register_fields(item["remark"]):
-            writers.setdefault(address, []).append("%s%s" % (item["name"], " " + bits if bits else ""))
+    fields = field_rows(db, cid)
+    if fields:
+        names = {i["eid"]: i["name"] for i in db.execute("select * from itemsTable where cid = ?", (cid,))}
+        pieces = {}
+        for f in fields:
+            pieces[f["eid"]] = pieces.get(f["eid"], 0) + 1
+        for f in sorted(fields, key=lambda f: (f["eid"], -f["valueLsb"])):
+            text = names.get(f["eid"], "item 0x%04X" % f["eid"])
+            if not (f["lsb"] == 0 and f["width"] == REGISTER_BITS):
+                text += " " + bit_range(f["lsb"], f["width"])
+            if pieces[f["eid"]] > 1:
+                text += " (value bits %s)" % bit_range(f["valueLsb"], f["width"]).strip("[]")
+            writers.setdefault(f["rid"], []).append(text)
+    else:
+        for item in db.execute('select * from itemsTable where cid = ? order by eid', (cid,)):
+            for address, bits in register_fields(item["remark"]):
+                writers.setdefault(address, []).append("%s%s" % (item["name"], " " + bits if bits else ""))
     regs = db.execute('select * from registerTable where cid = ? order by rid', (cid,)).fetchall()
     wide = any(r["rid"] > 0xFF for r in regs)
     out = ["<h2>Registers</h2>",
@@ -103,7 +178,17 @@ def settings_reference(db, chip):
     for row in db.execute("select * from optionTable"):
         options.setdefault(row["oid"], []).append(row)
     names = {i["eid"]: i["name"] for i in db.execute("select * from itemsTable where cid = ?", (cid,))}
+    fields = {}
+    for f in field_rows(db, cid):
+        fields.setdefault(f["eid"], []).append(f)
     out = []
+    if fields:
+        out.append("<p class=\"note\">Writes: the register bits a setting writes, from the chip database's "
+                   "field rows; a value spread over several registers is listed from its highest bits "
+                   "down. Bit ranges are written [high:low].</p>")
+    else:
+        out.append("<p class=\"note\">Writes: the registers the page's rules write for a setting, "
+                   "as its notes name them.</p>")
     for group in db.execute("select * from groupTable where cid = ?", (cid,)).fetchall():
         where = PLACEMENTS.get(group["page"], "not shown")
         if group["page"] == 3:
@@ -111,15 +196,28 @@ def settings_reference(db, chip):
         out.append("<h2>%s <span class=\"note\">(group %d, %s)</span></h2>"
                    % (esc(group["title"] or "Group %d" % group["gid"]), group["gid"], esc(where)))
         out.append("<table><tr><th>Setting</th><th>Id</th><th>Kind</th><th>Range</th><th>Default</th>"
-                   "<th>Unit</th><th>Values</th><th>Registers / notes</th></tr>")
+                   "<th>Unit</th><th>Values</th><th>Writes</th><th>Encoding</th><th>Notes</th></tr>")
         items = db.execute("select * from itemsTable where cid = ? and gid = ?",
                            (cid, group["gid"])).fetchall()
         for item in items:
             oid = item["oid"] or 0
             rows = options.get(oid, [])
+            own = sorted(fields.get(item["eid"], []), key=lambda f: -f["valueLsb"])
+            if own:
+                writes = ", ".join(bits_text(f["rid"], f["lsb"], f["width"]) for f in own)
+                encoding = encoding_text(own[0])
+            else:
+                writes = ", ".join("0x%02X%s" % (a, b) for a, b in register_fields(item["remark"]))
+                encoding = ""
             if 1 <= oid <= 0xEFFF and rows:
                 kind = "list"
-                values = "<br>".join("%d: %s" % (n, esc(r["text"])) for n, r in enumerate(rows))
+                if own and own[0]["encoding"] == 0:
+                    mapped = option_values(own[0], len(rows))
+                    values = "<br>".join("%d: %s \u2192 %s" % (n, esc(r["text"]), "?" if mapped[n] is None
+                                                                else "0x%X" % mapped[n])
+                                         for n, r in enumerate(rows))
+                else:
+                    values = "<br>".join("%d: %s" % (n, esc(r["text"])) for n, r in enumerate(rows))
             elif oid > 0xEFFF and rows:
                 kind = "number"
                 values = esc(rows[0]["text"])
@@ -130,9 +228,9 @@ def settings_reference(db, chip):
             span = "%s ~ %s" % (lo, hi) if lo and hi else (">" + lo if lo else ("<" + hi if hi else ""))
             state = "" if item["enabled"] else " <span class=\"note\">(off at start)</span>"
             out.append("<tr><td>%s%s</td><td class=\"num\">0x%04X</td><td>%s</td><td>%s</td><td>%s</td>"
-                       "<td>%s</td><td>%s</td><td>%s</td></tr>"
+                       "<td>%s</td><td>%s</td><td class=\"num\">%s</td><td>%s</td><td>%s</td></tr>"
                        % (esc(item["name"]), state, item["eid"], kind, esc(span), esc(item["defValue"]),
-                          esc(item["unit"]), values, esc(item["remark"])))
+                          esc(item["unit"]), values, esc(writes), esc(encoding), esc(item["remark"])))
         out.append("</table>")
 
     tabs = db.execute('select * from tabLinkTable where cid = ?', (cid,)).fetchall()

@@ -1,0 +1,41 @@
+#include "fieldlogic.h"
+
+#include "conversion.h"
+#include "log.h"
+#include "settingsmodel.h"
+
+FieldChipLogic::FieldChipLogic(const ChipFieldData &fields)
+    : data(fields)
+    , checked(checkFieldRows(fields))
+{
+}
+
+void FieldChipLogic::loadDefaultRegisters(SettingsModel &model, Conversion &out)
+{
+    for (const QString &error : qAsConst(checked.errors))
+        logText(QStringLiteral("[error] %1::loadDefaultRegisters() registerFieldTable %2\n")
+                    .arg(model.chip().name, error));
+    const QMap<int, int> image = defaultRegisterImage(data.registers);
+    for (auto it = image.cbegin(); it != image.cend(); ++it)
+        out.setRegValue(it.key(), it.value());
+}
+
+void FieldChipLogic::convertItem(SettingsModel &model, const SettingItem &item, Conversion &out)
+{
+    // A setting without rows of a described chip has no register and only
+    // adds its line.
+    const ItemFieldWrites writes = encodeItemFields(item.value(), rowsOf(item.eid()));
+    if (!writes.error.isEmpty())
+        logText(QStringLiteral("[error] %1::editItem2RegData() %2\n")
+                    .arg(model.chip().name, fieldItemError(item.info, writes.error)));
+    applyFieldWrites(out.data().registers, writes.writes);
+    for (const FieldWrite &w : writes.writes)
+        out.noteWrite(w.address, quint32(w.mask));
+    out.appendDescription(item.info.name, item.text(), item.unit);
+}
+
+QString FieldChipLogic::describedFields(int eid) const
+{
+    const QVector<RegisterFieldInfo> rows = rowsOf(eid);
+    return rows.isEmpty() ? QString() : itemFieldText(rows, data.registers);
+}
