@@ -595,6 +595,16 @@ void SettingsModel::applyItemsLink(int target, const ItemsLinkInfo &link)
         setText(target, link.defValue);
 }
 
+QSet<int> SettingsModel::drivingItems() const
+{
+    QSet<int> eids;
+    for (const ItemsLinkInfo &link : allItemLinks)
+        eids.insert(link.activeEid);
+    for (const TabLinkInfo &link : allTabLinks)
+        eids.insert(link.eid);
+    return eids;
+}
+
 void SettingsModel::initItemsLinks()
 {
     QList<int> sources;

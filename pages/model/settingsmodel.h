@@ -151,6 +151,12 @@ public:
     // text: for list ids, lists without rows, and refused patterns.
     QString validatorPattern(int oid) const;
 
+    // Settings whose changes drive others: tab selectors and item link
+    // sources.
+    QSet<int> drivingItems() const;
+    // The chip's item links, in table order.
+    const QVector<ItemsLinkInfo> &itemLinkRows() const { return allItemLinks; }
+
     // The link rules for the initial values (each also runs by start()).
     void initItemsLinks();
     void initTabLinks();
