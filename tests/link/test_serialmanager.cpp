@@ -227,9 +227,10 @@ void TestSerialManager::identification()
 void TestSerialManager::freshPortIgnoresEarlierBytes()
 {
     // The first port leaves a start mark announcing a frame that never
-    // completes, followed by its answer; none of it belongs to the next port.
+    // completes, followed by an answer that is no frame (wrong end mark);
+    // none of it belongs to the next port.
     EmulatorProcess noisy, board;
-    QVERIFY(noisy.start({ "--noise", "BB7FFF" }));
+    QVERIFY(noisy.start({ "--noise", "BB0100", "--wrong-end-mark", "9" }));
     QVERIFY(board.start());
     QVERIFY(!link->connectPort(noisy.portPath()));
     QCOMPARE(noisy.requestLines().size(), 1);
