@@ -252,6 +252,7 @@ void RegisterAction::planReadBack()
     for (const RegisterBatch &batch :
         planRegisterReads(addresses, options.addressing, nullptr, options.registersPerFrame))
         steps.append({ Phase::ReadBack, batch });
+    total = handled + addresses.size();
 }
 
 void RegisterAction::finish()

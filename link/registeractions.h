@@ -142,4 +142,5 @@ public:
         SerialManager *link, const QList<int> &addresses, const Options &options, QObject *parent = nullptr);
 };
 
+Q_DECLARE_METATYPE(RegisterMismatch)
 Q_DECLARE_METATYPE(RegisterOutcome)

@@ -29,8 +29,9 @@ public:
 
     void loadRegisters();
     void fillTable();
-    // Reads every register in one exchange; true when at least one register
-    // answered. Registers the board refused are listed in a message box.
+    // Reads every register, in as many frames as needed; true when at least
+    // one register answered. Registers the board refused are listed in a
+    // message box.
     bool readAllRegisters();
 
 protected:

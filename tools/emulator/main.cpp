@@ -7,6 +7,7 @@
 //   REQUEST <n> TYPE <t> ITEMS <k> REPLY <how>       a request was received;
 //                                                    how = ok|none|corrupt|badend|toolarge
 //   WRITE 0x<address, 4 hex> 0x<value, 2 hex>        a register was written
+//   ANSWERED <n>                                     the answer to request n has gone out
 //   REJECT <hex>                                     a frame that did not decode
 //   EXIT <n>                                         left on request n (board gone)
 #include "board.h"
@@ -238,6 +239,7 @@ void Line::handle(const QByteArray &bytes, Board &board)
     if (faults.replyDelayMs > 0)
         QThread::msleep(quint64(faults.replyDelayMs));
     send(faults.noise + out);
+    printLine(QStringLiteral("ANSWERED %1").arg(requests));
 }
 
 int Line::serve(Board &board)
