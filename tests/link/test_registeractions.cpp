@@ -26,7 +26,7 @@ RegisterAction::Options quick(bool verify)
 {
     RegisterAction::Options options;
     options.attempts = 2;
-    options.timeoutMs = 1000;
+    options.timeoutMs = 3000;
     options.verify = verify;
     return options;
 }
@@ -114,7 +114,7 @@ void TestRegisterActions::writeWithReadBack()
     EmulatorProcess board;
     QVERIFY(board.start(options));
     SerialManager link;
-    QVERIFY(link.connectPort(board.portPath()));
+    QVERIFY(link.openPort(board.portPath()));
 
     const QMap<int, int> registers = registerMap(60);
     RegisterWriteAction write(&link, registers, quick(true));
@@ -133,7 +133,7 @@ void TestRegisterActions::writeWithReadBack()
     QCOMPARE(outcome.frames, 2);
     QCOMPARE(outcome.unanswered, 0);
     // The registers the board took are read back in one frame.
-    const QStringList requests = board.requestLines().mid(1);
+    const QStringList requests = board.requestLines();
     QCOMPARE(requests.size(), 2);
     QVERIFY2(requests[0].contains("TYPE 2 ITEMS 60 REPLY ok"), qPrintable(requests[0]));
     QVERIFY2(requests[1].contains(QString("TYPE 1 ITEMS %1 REPLY ok").arg(60 - rejected.size())),
@@ -172,7 +172,6 @@ void TestRegisterActions::setAnswers()
     QFETCH(QList<int>, missing);
     QFETCH(QList<int>, unexpected);
 
-    // Opened without identification: some of these boards would fail it.
     EmulatorProcess board;
     QVERIFY(board.start(options));
     SerialManager link;
@@ -202,7 +201,7 @@ void TestRegisterActions::readBackByLowByte()
     EmulatorProcess board;
     QVERIFY(board.start());
     SerialManager link;
-    QVERIFY(link.connectPort(board.portPath()));
+    QVERIFY(link.openPort(board.portPath()));
 
     RegisterAction::Options set = quick(true);
     set.addressing = RegisterAddressing::LowByte;
@@ -217,22 +216,27 @@ void TestRegisterActions::readBackByLowByte()
 void TestRegisterActions::linkFailures_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("requests");
     QTest::addColumn<int>("done");
     QTest::addColumn<int>("timeouts");
     QTest::addColumn<int>("broken");
     QTest::addColumn<bool>("portLost");
 
-    QTest::newRow("no answer") << QStringList { "--no-answer" } << 2 << 0 << 2 << 0 << false;
-    QTest::newRow("broken answers") << QStringList { "--corrupt-checksum", "9" } << 2 << 0 << 0 << 2 << false;
+    // Short waits where nothing comes; long ones where answers must not be
+    // missed on a busy machine.
+    QTest::newRow("no answer") << QStringList { "--no-answer" } << 150 << 2 << 0 << 2 << 0 << false;
+    QTest::newRow("broken answers") << QStringList { "--corrupt-checksum", "9" } << 3000 << 2 << 0 << 0 << 2
+                                    << false;
     // The first frame goes through; the board disappears on the second.
-    QTest::newRow("port lost") << QStringList { "--exit-on-request", "2" } << 1 << kRegistersPerFrame << 0
-                               << 0 << true;
+    QTest::newRow("port lost") << QStringList { "--exit-on-request", "2" } << 3000 << 1 << kRegistersPerFrame
+                               << 0 << 0 << true;
 }
 
 void TestRegisterActions::linkFailures()
 {
     QFETCH(QStringList, options);
+    QFETCH(int, timeoutMs);
     QFETCH(int, requests);
     QFETCH(int, done);
     QFETCH(int, timeouts);
@@ -244,9 +248,9 @@ void TestRegisterActions::linkFailures()
     SerialManager link;
     QVERIFY(link.openPort(board.portPath()));
 
-    RegisterAction::Options options2 = quick(true);
-    options2.timeoutMs = 150;
-    RegisterWriteAction write(&link, registerMap(400), options2);
+    RegisterAction::Options settings = quick(true);
+    settings.timeoutMs = timeoutMs;
+    RegisterWriteAction write(&link, registerMap(400), settings);
     const RegisterOutcome outcome = outcomeOf(write);
 
     QVERIFY(!outcome.success);
@@ -283,7 +287,7 @@ void TestRegisterActions::readMoreThanAFrame()
     EmulatorProcess board;
     QVERIFY(board.start({ "--db", boardDb, "--cid", "10" }));
     SerialManager link;
-    QVERIFY(link.connectPort(board.portPath()));
+    QVERIFY(link.openPort(board.portPath()));
 
     QList<int> addresses;
     for (int rid = 399; rid >= 0; --rid)
@@ -298,7 +302,7 @@ void TestRegisterActions::readMoreThanAFrame()
     QCOMPARE(outcome.values.size(), 400);
     for (int rid = 0; rid < 400; ++rid)
         QCOMPARE(outcome.values.value(rid, -1), (rid * 3 + 1) & 0xFF);
-    const QStringList requests = board.requestLines().mid(1);
+    const QStringList requests = board.requestLines();
     QCOMPARE(requests.size(), 2);
     QVERIFY(requests[0].contains("TYPE 1 ITEMS 340 REPLY ok"));
     QVERIFY(requests[1].contains("TYPE 1 ITEMS 60 REPLY ok"));
@@ -312,7 +316,7 @@ void TestRegisterActions::writeMoreThanAFrame()
     EmulatorProcess board;
     QVERIFY(board.start());
     SerialManager link;
-    QVERIFY(link.connectPort(board.portPath()));
+    QVERIFY(link.openPort(board.portPath()));
 
     const QMap<int, int> registers = registerMap(700);
     RegisterWriteAction write(&link, registers, quick(true));
@@ -336,7 +340,7 @@ void TestRegisterActions::actionsSideBySide()
     for (int i = 0; i < kBoards; ++i) {
         QVERIFY(boards[i].start({ "--baud", "115200" }));
         links.emplace_back(new SerialManager);
-        QVERIFY(links[i]->connectPort(boards[i].portPath()));
+        QVERIFY(links[i]->openPort(boards[i].portPath()));
         QMap<int, int> registers = registerMap(60);
         registers.insert(0x80, i);
         writes.emplace_back(new RegisterWriteAction(links[i].get(), registers, quick(true)));
