@@ -175,8 +175,8 @@ int SerialManager::startExchange(const VlcpFrame &request, int attempts, int tim
     this->timeoutMs = timeoutMs;
     succeeded = false;
     abortExchange = false;
-    progress = ExchangeOutcome {};
-    progress.id = exchangeId;
+    underWay = ExchangeOutcome {};
+    underWay.id = exchangeId;
     exchangeStartMs = clock.elapsed();
     start();
     return exchangeId;
@@ -191,7 +191,7 @@ void SerialManager::exchangeEnded()
     wait();
     busy = false;
 
-    ExchangeOutcome outcome = progress;
+    ExchangeOutcome outcome = underWay;
     outcome.elapsedMs = clock.elapsed() - exchangeStartMs;
     if (succeeded) {
         outcome.result = ExchangeOutcome::Result::Answered;
@@ -442,8 +442,8 @@ void SerialManager::run()
     if (!_pSendVlcp.encode(txBuffer, length)) {
         logFormat("[error] SerialManager::run() request of %d items does not fit into %d bytes\n",
             int(_pSendVlcp.items.size()), kVlcpMaxFrame);
-        progress.result = ExchangeOutcome::Result::TooLarge;
-        workerDoneId = progress.id;
+        underWay.result = ExchangeOutcome::Result::TooLarge;
+        workerDoneId = underWay.id;
         emit finished();
         return;
     }
@@ -451,47 +451,47 @@ void SerialManager::run()
     while (attempts-- > 0) {
         if (abortExchange) {
             logFormat("[error] SerialManager::run() port closed during the exchange\n");
-            progress.result = ExchangeOutcome::Result::PortClosed;
+            underWay.result = ExchangeOutcome::Result::PortClosed;
             break;
         }
         if (!writeVlcpData(txBuffer, length)) {
             logFormat("_pSerialPort->write is failed [count:%d]\n", attempts);
             continue;
         }
-        ++progress.attempts;
+        ++underWay.attempts;
         const qint64 deadline = clock.elapsed() + timeoutMs;
         for (;;) {
             int n = 0;
             if (!readVlcpData(rxBuffer, n, int(qMax<qint64>(0, deadline - clock.elapsed())))) {
                 if (abortExchange) {
                     logFormat("[error] SerialManager::run() port closed during the exchange\n");
-                    progress.result = ExchangeOutcome::Result::PortClosed;
+                    underWay.result = ExchangeOutcome::Result::PortClosed;
                     attempts = 0;
                     break;
                 }
-                ++progress.timeouts;
+                ++underWay.timeouts;
                 logFormat("readVlcpData is failed[count:%d]\n", attempts);
                 break;
             }
             _pRecvVlcp.clear();
             if (!_pRecvVlcp.decode(rxBuffer, n)) {
-                ++progress.brokenAnswers;
+                ++underWay.brokenAnswers;
                 logFormat("_pRecvVlcp.decode is failed[CRC is error][count:%d]\n", attempts);
                 break;
             }
             // A late answer to an earlier request must not pass for this
             // one's: it is set aside and the wait goes on.
             if (!answersRequest(_pSendVlcp, _pRecvVlcp)) {
-                ++progress.staleAnswers;
+                ++underWay.staleAnswers;
                 logFormat("_pRecvVlcp answers another request, passed over[count:%d]\n", attempts);
                 continue;
             }
             succeeded = true;
             break;
         }
-        if (succeeded || progress.result == ExchangeOutcome::Result::PortClosed)
+        if (succeeded || underWay.result == ExchangeOutcome::Result::PortClosed)
             break;
     }
-    workerDoneId = progress.id;
+    workerDoneId = underWay.id;
     emit finished();
 }

@@ -149,7 +149,7 @@ private:
     int exchangeId = 0;
     int lastExchangeId = 0;
     std::atomic<int> workerDoneId { 0 };
-    ExchangeOutcome progress;
+    ExchangeOutcome underWay;
     qint64 exchangeStartMs = 0;
 
     BoardSearchReport search;
