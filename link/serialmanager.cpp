@@ -2,14 +2,15 @@
 
 #include "appfolder.h"
 #include "log.h"
+#include "registerprotocol.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSettings>
+
+#include <cstring>
 
 namespace {
 
@@ -21,12 +22,13 @@ void destroyInstance()
     theInstance = nullptr;
 }
 
-// An incomplete frame behind a start mark is waited for this long before the
-// reader gives up on that start mark: 21 polling steps of 10 ms, enough for the
-// largest frame at 115200 baud, short enough that a stray 0xBB in noise costs
-// little.
+// The worker's longest sleep: it wakes at once when bytes arrive, and this
+// bounds how late it notices a closed port.
 constexpr int kPollMs = 10;
-constexpr int kIncompleteFrameWaitMs = 21 * kPollMs;
+
+// Board identification: one attempt of 200 ms, answered with 5.
+constexpr int kIdentifyTimeoutMs = 200;
+constexpr int kBoardId = 5;
 
 QString hexText(const char *data, int len)
 {
@@ -67,12 +69,19 @@ SerialManager *SerialManager::instance()
     return theInstance;
 }
 
-SerialManager::SerialManager()
-    : _pSerialPort(new QSerialPort)
+SerialManager::SerialManager(QObject *parent)
+    : QThread(parent)
+    , _pSerialPort(new QSerialPort)
     , _pRingBuffer(new RingBuffer(kVlcpMaxFrame))
 {
     qRegisterMetaType<const char *>("const char*");
+    qRegisterMetaType<ExchangeOutcome>();
+    qRegisterMetaType<BoardSearchReport>();
+    qRegisterMetaType<LinkStatus>();
+    clock.start();
     connect(this, &SerialManager::writeData, this, &SerialManager::writeDataSlot);
+    // Queued: the worker emits finished() from its own thread.
+    connect(this, &SerialManager::finished, this, &SerialManager::exchangeEnded);
     connect(_pSerialPort, &QSerialPort::readyRead, this, &SerialManager::readDataSlot);
     connect(_pSerialPort, &QSerialPort::errorOccurred, this, &SerialManager::portErrorSlot);
 }
@@ -104,6 +113,7 @@ bool SerialManager::openPort(const QString &name, qint32 baudRate, QSerialPort::
         // failed identification, a late answer): on this port they are noise,
         // and a start mark among them would hold up the first answer here.
         _pRingBuffer->clear();
+        discardHeld = true;
         openName = name;
         portOpen = true;
     }
@@ -118,6 +128,8 @@ void SerialManager::closePort()
     if (_pSerialPort->isOpen())
         _pSerialPort->close();
     openName.clear();
+    if (linkStatus.state == LinkStatus::State::Connected)
+        setStatus({ LinkStatus::State::Searching, QString(), 0 });
     emit connected(false);
 }
 
@@ -148,12 +160,13 @@ QStringList SerialManager::availablePortNames() const
     return names;
 }
 
-bool SerialManager::transfer(const VlcpFrame &request, VlcpFrame &answer, int attempts, int timeoutMs)
+int SerialManager::startExchange(const VlcpFrame &request, int attempts, int timeoutMs)
 {
     // A second exchange would share the worker, the frames and the counters.
     if (!portOpen || busy)
-        return false;
+        return 0;
     busy = true;
+    exchangeId = ++lastExchangeId;
 
     _pSendVlcp.type = request.type;
     _pSendVlcp.items = request.items;
@@ -162,36 +175,144 @@ bool SerialManager::transfer(const VlcpFrame &request, VlcpFrame &answer, int at
     this->timeoutMs = timeoutMs;
     succeeded = false;
     abortExchange = false;
-
-    QEventLoop loop;
-    connect(this, &SerialManager::finished, &loop, &QEventLoop::quit);
+    underWay = ExchangeOutcome {};
+    underWay.id = exchangeId;
+    exchangeStartMs = clock.elapsed();
     start();
-    loop.exec();
-    // The loop also ends without finished() when the application quits.
-    if (isRunning())
-        abortExchange = true;
+    return exchangeId;
+}
+
+void SerialManager::exchangeEnded()
+{
+    // A finished() that comes after the exchange was ended by hand (the
+    // program quitting) belongs to nothing any more.
+    if (!busy || workerDoneId != exchangeId)
+        return;
     wait();
     busy = false;
 
-    if (!succeeded)
+    ExchangeOutcome outcome = underWay;
+    outcome.elapsedMs = clock.elapsed() - exchangeStartMs;
+    if (succeeded) {
+        outcome.result = ExchangeOutcome::Result::Answered;
+        outcome.answer.type = _pRecvVlcp.type;
+        outcome.answer.items = _pRecvVlcp.items;
+    }
+    emit exchangeFinished(outcome);
+}
+
+ExchangeOutcome SerialManager::exchange(const VlcpFrame &request, int attempts, int timeoutMs)
+{
+    ExchangeOutcome outcome;
+    const int id = startExchange(request, attempts, timeoutMs);
+    if (id == 0) {
+        outcome.result = busy ? ExchangeOutcome::Result::Busy : ExchangeOutcome::Result::NotOpen;
+        return outcome;
+    }
+    bool ended = false;
+    QEventLoop loop;
+    connect(this, &SerialManager::exchangeFinished, &loop, [&](const ExchangeOutcome &finished) {
+        if (finished.id != id)
+            return;
+        outcome = finished;
+        ended = true;
+        loop.quit();
+    });
+    loop.exec();
+    if (!ended) {
+        // The loop also ends without the outcome when the application quits:
+        // end the exchange here, as failed.
+        abortExchange = true;
+        wait();
+        exchangeEnded();
+    }
+    return outcome;
+}
+
+bool SerialManager::transfer(const VlcpFrame &request, VlcpFrame &answer, int attempts, int timeoutMs)
+{
+    const ExchangeOutcome outcome = exchange(request, attempts, timeoutMs);
+    if (!outcome.ok())
         return false;
-    answer.type = _pRecvVlcp.type;
-    answer.items = _pRecvVlcp.items;
+    answer.type = outcome.answer.type;
+    answer.items = outcome.answer.items;
     return true;
+}
+
+PortTrial::Result SerialManager::identify(int expected, int &answeredId)
+{
+    answeredId = -1;
+    VlcpFrame request;
+    request.type = kVlcpTypeRead;
+    request.addReadItem(kVlcpCodeIdentify);
+    const ExchangeOutcome outcome = exchange(request, 1, kIdentifyTimeoutMs);
+    if (!outcome.ok())
+        return outcome.brokenAnswers > 0 ? PortTrial::Result::BrokenAnswer : PortTrial::Result::NoAnswer;
+    for (const VlcpItem &item : outcome.answer.items) {
+        if (item.code != kVlcpCodeIdentify)
+            continue;
+        answeredId = itemValue(item);
+        if (item.status == 0 && answeredId == expected)
+            return PortTrial::Result::Found;
+    }
+    return PortTrial::Result::WrongAnswer;
 }
 
 bool SerialManager::checkDevice(int expected)
 {
-    VlcpFrame request;
-    request.type = kVlcpTypeRead;
-    request.addReadItem(kVlcpCodeIdentify);
-    VlcpFrame answer;
-    if (!transfer(request, answer, 1, 200))
+    int answeredId = -1;
+    return identify(expected, answeredId) == PortTrial::Result::Found;
+}
+
+bool SerialManager::tryPort(const QString &name, BoardSearchReport &report)
+{
+    PortTrial trial;
+    trial.port = name;
+    if (!openPort(name)) {
+        trial.result = PortTrial::Result::CannotOpen;
+        report.trials << trial;
+        failedPorts << name;
         return false;
-    for (const VlcpItem &item : answer.items)
-        if (item.code == kVlcpCodeIdentify && item.status == 0 && itemValue(item) == expected)
-            return true;
+    }
+    trial.result = identify(kBoardId, trial.answeredId);
+    report.trials << trial;
+    if (trial.result == PortTrial::Result::Found) {
+        failedPorts.clear();
+        report.port = name;
+        report.boardId = trial.answeredId;
+        return true;
+    }
+    failedPorts << name;
+    closePort();
     return false;
+}
+
+void SerialManager::finishSearch(const BoardSearchReport &report, bool logFailure)
+{
+    search = report;
+    if (report.found()) {
+        setStatus({ LinkStatus::State::Connected, report.port, report.boardId });
+        emit connected(true);
+        emit searchFinished(report);
+        return;
+    }
+    const bool changed = linkStatus.state != LinkStatus::State::NoBoard;
+    setStatus({ LinkStatus::State::NoBoard, QString(), 0 });
+    // Once per change: the automatic search runs every second and skips the
+    // ports that failed, so a pass that tried nothing has nothing new to say.
+    if (report.trials.isEmpty() && !changed)
+        return;
+    if (logFailure)
+        logText(QStringLiteral("SerialManager: %1\n").arg(report.failureText()));
+    emit searchFinished(report);
+}
+
+void SerialManager::setStatus(const LinkStatus &status)
+{
+    if (status == linkStatus)
+        return;
+    linkStatus = status;
+    emit statusChanged(linkStatus);
 }
 
 bool SerialManager::connectPort(const QString &name)
@@ -201,18 +322,12 @@ bool SerialManager::connectPort(const QString &name)
         return false;
     if (_pSerialPort->isOpen())
         closePort();
-    if (!openPort(name)) {
-        failedPorts << name;
-        return false;
-    }
-    if (checkDevice(5)) {
-        failedPorts.clear();
-        emit connected(true);
-        return true;
-    }
-    failedPorts << name;
-    closePort();
-    return false;
+    setStatus({ LinkStatus::State::Searching, QString(), 0 });
+    BoardSearchReport report;
+    const bool found = tryPort(name, report);
+    // The window that asked says so itself.
+    finishSearch(report, false);
+    return found;
 }
 
 void SerialManager::autoConnect()
@@ -228,24 +343,19 @@ void SerialManager::autoConnect()
 
     const QStringList failedBefore = failedPorts;
     failedPorts.clear();
+    BoardSearchReport report;
     for (const QString &name : names) {
         // Tried before and still listed: only a re-plug or reconnect() retries it.
         if (failedBefore.contains(name)) {
             failedPorts << name;
+            report.skipped << name;
             continue;
         }
-        if (!openPort(name)) {
-            failedPorts << name;
-            continue;
-        }
-        if (checkDevice(5)) {
-            failedPorts.clear();
-            emit connected(true);
-            return;
-        }
-        failedPorts << name;
-        closePort();
+        setStatus({ LinkStatus::State::Searching, QString(), 0 });
+        if (tryPort(name, report))
+            break;
     }
+    finishSearch(report, true);
 }
 
 void SerialManager::reconnect()
@@ -253,6 +363,7 @@ void SerialManager::reconnect()
     if (_pSerialPort->isOpen())
         closePort();
     failedPorts.clear();
+    setStatus({ LinkStatus::State::Searching, QString(), 0 });
 }
 
 void SerialManager::writeDataSlot(const char *data, int len)
@@ -291,53 +402,48 @@ bool SerialManager::writeVlcpData(const std::uint8_t *bytes, int length)
 
 bool SerialManager::readVlcpData(std::uint8_t *out, int &outLen, int timeoutMs)
 {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    QElapsedTimer incompleteWait; // time spent waiting for the rest of a frame
-    qint64 waitedMs = 0;
-    RingBuffer &ring = *_pRingBuffer;
+    const qint64 deadline = clock.elapsed() + timeoutMs;
+    std::uint8_t chunk[kVlcpMaxFrame];
+    QByteArray frame;
 
     while (!abortExchange) {
-        const int held = ring.size();
-        if (held > 0 && ring.at(0) != kVlcpStartMark) {
-            ring.takeByte(); // resynchronise on the next start mark
-        } else if (held <= 5) {
-            // Woken as soon as bytes arrive; the step is only an upper bound.
-            ring.waitForMore(held, kPollMs);
-        } else {
-            const int need = ((ring.at(2) << 8) | ring.at(3)) + 5;
-            if (held < need) {
-                if (waitedMs < kIncompleteFrameWaitMs) {
-                    incompleteWait.start();
-                    ring.waitForMore(held, kPollMs);
-                    waitedMs += qMax<qint64>(1, incompleteWait.elapsed());
-                } else {
-                    ring.takeByte(); // give up on this start mark
-                    waitedMs = 0;
-                }
-            } else if (ring.at(need - 1) == kVlcpEndMark) {
-                for (int i = 0; i < need; ++i)
-                    out[i] = ring.takeByte();
-                outLen = need;
-                logText(QStringLiteral("Serial read data [len:%1] : %2\n")
-                            .arg(need)
-                            .arg(hexText(reinterpret_cast<const char *>(out), need)));
-                return true;
-            } else {
-                ring.takeByte();
-            }
+        int n = 0;
+        _pRingBuffer->takeAll(chunk, n);
+        hunter.feed(reinterpret_cast<const char *>(chunk), n);
+
+        const qint64 now = clock.elapsed();
+        if (hunter.take(frame, now)) {
+            outLen = frame.size();
+            std::memcpy(out, frame.constData(), size_t(outLen));
+            logText(QStringLiteral("Serial read data [len:%1] : %2\n")
+                        .arg(outLen)
+                        .arg(hexText(frame.constData(), outLen)));
+            return true;
         }
-        if (QDateTime::currentMSecsSinceEpoch() - start > timeoutMs)
+        if (now > deadline)
             return false;
+        // Sleep until bytes come, the hunter gives up on a false start, or
+        // the time is up, whichever is first.
+        qint64 sleep = qMin<qint64>(kPollMs, deadline - now + 1);
+        const qint64 decision = hunter.decisionAt();
+        if (decision >= 0)
+            sleep = qMin(sleep, decision - now);
+        _pRingBuffer->waitForMore(0, int(qMax<qint64>(1, sleep)));
     }
     return false;
 }
 
 void SerialManager::run()
 {
+    if (discardHeld.exchange(false))
+        hunter.clear();
+
     int length = 0;
     if (!_pSendVlcp.encode(txBuffer, length)) {
         logFormat("[error] SerialManager::run() request of %d items does not fit into %d bytes\n",
             int(_pSendVlcp.items.size()), kVlcpMaxFrame);
+        underWay.result = ExchangeOutcome::Result::TooLarge;
+        workerDoneId = underWay.id;
         emit finished();
         return;
     }
@@ -345,23 +451,47 @@ void SerialManager::run()
     while (attempts-- > 0) {
         if (abortExchange) {
             logFormat("[error] SerialManager::run() port closed during the exchange\n");
+            underWay.result = ExchangeOutcome::Result::PortClosed;
             break;
         }
         if (!writeVlcpData(txBuffer, length)) {
             logFormat("_pSerialPort->write is failed [count:%d]\n", attempts);
             continue;
         }
-        int n = 0;
-        if (!readVlcpData(rxBuffer, n, timeoutMs)) {
-            logFormat("readVlcpData is failed[count:%d]\n", attempts);
-            continue;
-        }
-        _pRecvVlcp.clear();
-        if (_pRecvVlcp.decode(rxBuffer, n)) {
+        ++underWay.attempts;
+        const qint64 deadline = clock.elapsed() + timeoutMs;
+        for (;;) {
+            int n = 0;
+            if (!readVlcpData(rxBuffer, n, int(qMax<qint64>(0, deadline - clock.elapsed())))) {
+                if (abortExchange) {
+                    logFormat("[error] SerialManager::run() port closed during the exchange\n");
+                    underWay.result = ExchangeOutcome::Result::PortClosed;
+                    attempts = 0;
+                    break;
+                }
+                ++underWay.timeouts;
+                logFormat("readVlcpData is failed[count:%d]\n", attempts);
+                break;
+            }
+            _pRecvVlcp.clear();
+            if (!_pRecvVlcp.decode(rxBuffer, n)) {
+                ++underWay.brokenAnswers;
+                logFormat("_pRecvVlcp.decode is failed[CRC is error][count:%d]\n", attempts);
+                break;
+            }
+            // A late answer to an earlier request must not pass for this
+            // one's: it is set aside and the wait goes on.
+            if (!answersRequest(_pSendVlcp, _pRecvVlcp)) {
+                ++underWay.staleAnswers;
+                logFormat("_pRecvVlcp answers another request, passed over[count:%d]\n", attempts);
+                continue;
+            }
             succeeded = true;
             break;
         }
-        logFormat("_pRecvVlcp.decode is failed[CRC is error][count:%d]\n", attempts);
+        if (succeeded || underWay.result == ExchangeOutcome::Result::PortClosed)
+            break;
     }
+    workerDoneId = underWay.id;
     emit finished();
 }

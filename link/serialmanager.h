@@ -1,8 +1,11 @@
 #pragma once
 
+#include "framehunter.h"
+#include "linkreport.h"
 #include "ringbuffer.h"
 #include "vlcp.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QStringList>
 #include <QThread>
@@ -10,22 +13,29 @@
 #include <atomic>
 #include <cstdint>
 
-// Owns the serial port that leads to the evaluation board, finds the board
-// among the ports and carries out VLCP exchanges for the whole program.
+// Owns one serial port that leads to an evaluation board, finds the board
+// among the ports and carries out VLCP exchanges on it.
 //
-// Every public operation and slot belongs to the GUI thread. transfer() blocks
-// its caller but keeps the GUI running in a local event loop while this
-// object's own thread (run) sends, waits, retries and decodes. The worker never
-// touches the port: it asks for writes through the queued writeData signal and
-// reads the bytes the GUI thread puts into the ring buffer.
+// instance() is the program's link, the one the windows use. Programs that
+// drive several boards at once create one SerialManager per port; each has its
+// own port, buffer and worker, and they run side by side.
+//
+// Every public operation and slot belongs to the thread that created the
+// object (the GUI thread in the program). An exchange runs on this object's
+// own thread (run): it sends, waits, retries and decodes, and never touches the
+// port: it asks for writes through the queued writeData signal and reads the
+// bytes the owning thread puts into the ring buffer. startExchange() returns at
+// once and reports through exchangeFinished; transfer() and exchange() wait for
+// it in a local event loop, so the GUI keeps running.
 class SerialManager : public QThread
 {
     Q_OBJECT
 public:
-    // The single instance, created on the first call in the calling (GUI)
+    // The program's link, created on the first call in the calling (GUI)
     // thread. It is destroyed, its worker stopped and its port closed, with the
     // application object.
     static SerialManager *instance();
+    explicit SerialManager(QObject *parent = nullptr);
     ~SerialManager() override;
 
     // Opens the port with these settings; a port that opens starts with an
@@ -48,6 +58,13 @@ public:
     // receives the decoded answer; on failure it is left untouched. False at
     // once when the port is closed or another exchange is running.
     [[nodiscard]] bool transfer(const VlcpFrame &request, VlcpFrame &answer, int attempts, int timeoutMs);
+    // The same, telling how it went.
+    ExchangeOutcome exchange(const VlcpFrame &request, int attempts, int timeoutMs);
+    // Starts an exchange and returns at once with its id; exchangeFinished
+    // with that id follows in this object's thread. 0, and nothing follows,
+    // when the port is closed or another exchange is running.
+    [[nodiscard]] int startExchange(const VlcpFrame &request, int attempts, int timeoutMs);
+
     // Board identification on the open port: the answer to item 1 must carry
     // status 0 and the expected value.
     [[nodiscard]] bool checkDevice(int expected);
@@ -55,6 +72,11 @@ public:
 
     // True while an exchange runs.
     bool isBusy() const { return busy; }
+
+    // The last board search: the ports tried, why each failed, where the board
+    // was found.
+    BoardSearchReport lastSearch() const { return search; }
+    LinkStatus status() const { return linkStatus; }
 
 signals:
     // Emitted by the worker: please write these bytes (they stay valid until
@@ -64,6 +86,12 @@ signals:
     void finished();
     // True when a board was found on a port; false whenever the port closes.
     void connected(bool ok);
+    // An exchange begun by startExchange (or transfer, exchange) has ended.
+    void exchangeFinished(const ExchangeOutcome &outcome);
+    // A board search tried ports, or its result changed.
+    void searchFinished(const BoardSearchReport &report);
+    // Searching, connected on a port with a board id, or no board found.
+    void statusChanged(const LinkStatus &status);
 
 private slots:
     void writeDataSlot(const char *data, int len);
@@ -79,10 +107,16 @@ protected:
     void run() override;
 
 private:
-    SerialManager();
     bool writeVlcpData(const std::uint8_t *bytes, int length);
     bool readVlcpData(std::uint8_t *out, int &outLen, int timeoutMs);
     void portErrorSlot(QSerialPort::SerialPortError error);
+    void exchangeEnded();
+    // Identifies the board on the open port.
+    PortTrial::Result identify(int expected, int &answeredId);
+    // Tries one port for the search under way; true when the board is there.
+    bool tryPort(const QString &name, BoardSearchReport &report);
+    void finishSearch(const BoardSearchReport &report, bool logFailure);
+    void setStatus(const LinkStatus &status);
 
     QSerialPort *_pSerialPort;
     QStringList failedPorts;
@@ -99,7 +133,25 @@ private:
     // and autoConnect compares this name with the listed ones.
     QString openName;
     bool busy = false;
-    // Read by the worker, written by the GUI thread.
+    // Read by the worker, written by the owning thread.
     std::atomic<bool> portOpen { false };
     std::atomic<bool> abortExchange { false };
+    // Set by openPort: bytes the worker holds came from the port before.
+    std::atomic<bool> discardHeld { false };
+
+    // Worker side: bytes taken from the ring buffer but not yet a frame. They
+    // stay between exchanges, like the ring buffer's.
+    FrameHunter hunter;
+    QElapsedTimer clock; // monotonic time for the hunter and the deadlines
+
+    // The exchange under way; the worker writes the counts, the owning thread
+    // reads them once the worker has ended.
+    int exchangeId = 0;
+    int lastExchangeId = 0;
+    std::atomic<int> workerDoneId { 0 };
+    ExchangeOutcome underWay;
+    qint64 exchangeStartMs = 0;
+
+    BoardSearchReport search;
+    LinkStatus linkStatus;
 };

@@ -51,20 +51,26 @@ void VlcpFrame::addWriteItem(int code, std::uint32_t value, std::uint16_t width)
     items.append(item);
 }
 
-bool VlcpFrame::encode(std::uint8_t *buffer, int &length) const
+namespace {
+
+// Size of the wire form; 0 when the frame exceeds maxFrame or an item's length
+// field cannot describe its data (below the header it would disagree with the
+// five header bytes written, beyond the data array it would read past it).
+int encodedSize(const QVector<VlcpItem> &items, int maxFrame)
 {
-    // Check the size first: the buffer is only kVlcpMaxFrame bytes long.
     int total = kVlcpFrameOverhead;
     for (const VlcpItem &item : items) {
-        // A length field below the header would disagree with the five header
-        // bytes written; one beyond the data array would read past it.
         if (item.length < kVlcpItemHeader || item.length > kVlcpItemHeader + kVlcpMaxItemData)
-            return false;
+            return 0;
         total += item.length;
-        if (total > kVlcpMaxFrame)
-            return false;
+        if (total > maxFrame)
+            return 0;
     }
+    return total;
+}
 
+void encodeInto(std::uint8_t *buffer, int type, const QVector<VlcpItem> &items, int total)
+{
     buffer[0] = kVlcpStartMark;
     buffer[1] = std::uint8_t(type);
     writeWord(buffer + 2, total - 5);
@@ -82,17 +88,29 @@ bool VlcpFrame::encode(std::uint8_t *buffer, int &length) const
     // bytes the length field describes plus the type.
     writeWord(buffer + p, crc16(buffer + 1, p - 1, 0xFFFF));
     buffer[p + 2] = kVlcpEndMark;
-    length = p + 3;
+}
+
+} // namespace
+
+bool VlcpFrame::encode(std::uint8_t *buffer, int &length) const
+{
+    // Check the size first: the buffer is only kVlcpMaxFrame bytes long.
+    const int total = encodedSize(items, kVlcpMaxFrame);
+    if (total == 0)
+        return false;
+    encodeInto(buffer, type, items, total);
+    length = total;
     return true;
 }
 
-bool VlcpFrame::encode(QByteArray &out) const
+bool VlcpFrame::encode(QByteArray &out, int maxFrame) const
 {
-    std::uint8_t buffer[kVlcpMaxFrame];
-    int length = 0;
-    if (!encode(buffer, length))
+    const int total = encodedSize(items, qMin(maxFrame, 0xFFFF + 5));
+    if (total == 0)
         return false;
-    out = QByteArray(reinterpret_cast<const char *>(buffer), length);
+    QByteArray bytes(total, Qt::Uninitialized);
+    encodeInto(reinterpret_cast<std::uint8_t *>(bytes.data()), type, items, total);
+    out = bytes;
     return true;
 }
 

@@ -57,7 +57,9 @@ struct VlcpFrame
     // Refuses (false, nothing usable written) a frame that would not fit or an
     // item whose length field cannot describe its data.
     [[nodiscard]] bool encode(std::uint8_t *buffer, int &length) const;
-    [[nodiscard]] bool encode(QByteArray &out) const;
+    // The same into a byte array, refusing frames beyond maxFrame bytes (at
+    // most what the 16-bit length field can describe).
+    [[nodiscard]] bool encode(QByteArray &out, int maxFrame = kVlcpMaxFrame) const;
 
     // Reads a received frame into type and items. False for anything that is
     // not exactly one well-formed frame; items read before the failure may

@@ -3,7 +3,7 @@
 #include "chippagefactory.h"
 #include "chipwidget.h"
 #include "edititem.h"
-#include "registerwrite.h"
+#include "registeractions.h"
 #include "serialmanager.h"
 #include "settingsmodel.h"
 #include "taskthread.h"
@@ -24,6 +24,9 @@ constexpr int kPlacementTab = 3;
 
 constexpr int kSetAttempts = 3;
 constexpr int kSetTimeoutMs = 1000;
+// "Set" sends its write frames only; the write action can read the registers
+// back and compare when this is switched on.
+constexpr bool kSetReadsBack = false;
 
 const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
 } // namespace
@@ -238,21 +241,25 @@ void ChipsWidget::setBtnSlot()
         return;
     }
 
-    const VlcpFrame request = registerWriteFrame(data);
-    VlcpFrame answer;
-    // Disabled while the exchange waits in its local event loop, so neither
-    // "Set" nor the page can start a second one.
+    RegisterAction::Options options;
+    options.attempts = kSetAttempts;
+    options.timeoutMs = kSetTimeoutMs;
+    // The board expects the registers of "Set" named by their low byte.
+    options.addressing = RegisterAddressing::LowByte;
+    options.verify = kSetReadsBack;
+    RegisterWriteAction write(SerialManager::instance(), data.registers, options);
+    // Disabled while the exchanges wait in a local event loop, so neither
+    // "Set" nor the page can start another one.
     setEnabled(false);
     // The local event loop may delete the window around this page while it
     // waits; nothing of it may be touched afterwards then.
     const QPointer<ChipsWidget> alive(this);
-    const bool transferred
-        = SerialManager::instance()->transfer(request, answer, kSetAttempts, kSetTimeoutMs);
+    const RegisterOutcome outcome = write.run();
     if (!alive)
         return;
     setEnabled(true);
 
-    if (!transferred || !allItemsDone(answer))
+    if (!outcome.success)
         showWarning(setBtn->text() + tr(" is failed,please try again later！"));
 }
 

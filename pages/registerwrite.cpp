@@ -1,15 +1,12 @@
 #include "registerwrite.h"
 
+#include "registerprotocol.h"
+
 #include <algorithm>
 
 VlcpFrame registerWriteFrame(const RegisterData &data)
 {
-    VlcpFrame request;
-    request.type = kVlcpTypeWrite;
-    for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
-        request.addWriteItem(
-            kVlcpCodeRegisterBase + (it.key() & 0xFF), static_cast<std::uint32_t>(it.value() & 0xFF), 0);
-    return request;
+    return registerWriteRequest(data.registers, RegisterAddressing::LowByte);
 }
 
 bool allItemsDone(const VlcpFrame &answer)

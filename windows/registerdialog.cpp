@@ -1,6 +1,7 @@
 #include "registerdialog.h"
 
 #include "dboperator.h"
+#include "registeractions.h"
 #include "registertable.h"
 #include "serialmanager.h"
 #include "vlcp.h"
@@ -27,13 +28,6 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr int kTimeoutMs = 1000;
 constexpr int kFirstReadDelayMs = 100;
-
-// The register an answer item belongs to: the full address its code carries,
-// so chips with addresses above 0xFF are told apart. -1 for other items.
-int answeredAddress(const VlcpItem &item)
-{
-    return item.code >= kRegisterCodeBase ? item.code - kRegisterCodeBase : -1;
-}
 } // namespace
 
 RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
@@ -220,23 +214,31 @@ int RegisterDialog::panelAddress() const
     return qMax(0, registerAddressOf(regLabel->text()));
 }
 
-bool RegisterDialog::exchange(const VlcpFrame &request, VlcpFrame &answer)
+bool RegisterDialog::waitShown(const std::function<void()> &wait)
 {
-    // The exchange waits in an event loop, where a close (the title bar, or
-    // the main window going away) would delete the dialog under its waiting
-    // caller. The deletion is held until the caller has returned; a dialog
-    // closed meanwhile shows nothing more.
+    // The wait runs an event loop, where a close (the title bar, or the main
+    // window going away) would delete the dialog under its waiting caller.
+    // The deletion is held until the caller has returned; a dialog closed
+    // meanwhile shows nothing more.
     const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
     const bool shown = isVisible();
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const bool ok = SerialManager::instance()->transfer(request, answer, kAttempts, kTimeoutMs);
+    wait();
     setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
     if (shown && !isVisible()) {
         if (deleteOnClose)
             deleteLater();
         return false;
     }
-    return ok;
+    return true;
+}
+
+bool RegisterDialog::exchange(const VlcpFrame &request, VlcpFrame &answer)
+{
+    bool ok = false;
+    const bool stillShown = waitShown(
+        [&] { ok = SerialManager::instance()->transfer(request, answer, kAttempts, kTimeoutMs); });
+    return stillShown && ok;
 }
 
 void RegisterDialog::showAnsweredValue(int address, int value)
@@ -253,13 +255,11 @@ void RegisterDialog::showAnsweredValue(int address, int value)
 void RegisterDialog::readBtnClickSlot()
 {
     setEnabled(false);
-    VlcpFrame request;
-    request.type = kVlcpTypeRead;
-    request.addReadItem(kRegisterCodeBase + panelAddress());
+    const VlcpFrame request = registerReadRequest({ panelAddress() });
     VlcpFrame answer;
     if (exchange(request, answer)) {
         for (const VlcpItem &item : qAsConst(answer.items)) {
-            const int address = answeredAddress(item);
+            const int address = registerOfCode(item.code);
             if (address < 0)
                 continue;
             if (item.status != 0) {
@@ -277,13 +277,11 @@ void RegisterDialog::writeBtnClickSlot()
 {
     setEnabled(false);
     const int value = parseHexValue(hexEdit->text());
-    VlcpFrame request;
-    request.type = kVlcpTypeWrite;
-    request.addWriteItem(kRegisterCodeBase + panelAddress(), std::uint32_t(value), 0);
+    const VlcpFrame request = registerWriteRequest({ { panelAddress(), value } });
     VlcpFrame answer;
     if (exchange(request, answer)) {
         for (const VlcpItem &item : qAsConst(answer.items)) {
-            const int address = answeredAddress(item);
+            const int address = registerOfCode(item.code);
             if (address < 0)
                 continue;
             if (item.status != 0) {
@@ -299,30 +297,19 @@ void RegisterDialog::writeBtnClickSlot()
 
 bool RegisterDialog::readAllRegisters()
 {
-    VlcpFrame request;
-    request.type = kVlcpTypeRead;
-    for (auto it = registers.cbegin(); it != registers.cend(); ++it)
-        request.addReadItem(kRegisterCodeBase + it.key());
-    VlcpFrame answer;
-    if (!exchange(request, answer))
+    RegisterAction::Options options;
+    options.attempts = kAttempts;
+    options.timeoutMs = kTimeoutMs;
+    RegisterReadAction read(SerialManager::instance(), registers.keys(), options);
+    RegisterOutcome outcome;
+    if (!waitShown([&] { outcome = read.run(); }) || (outcome.values.isEmpty() && outcome.rejected.isEmpty()))
         return false;
 
-    bool anyRead = false;
-    QList<int> failed;
-    for (const VlcpItem &item : qAsConst(answer.items)) {
-        const int address = answeredAddress(item);
-        if (address < 0)
-            continue;
-        if (item.status != 0) {
-            failed << address;
-        } else {
-            registers[address] = quint8(itemValue(item) & 0xFF);
-            anyRead = true;
-        }
-    }
-    if (!failed.isEmpty()) {
+    for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+        registers[it.key()] = quint8(it.value());
+    if (!outcome.rejected.isEmpty()) {
         QMessageBox::information(
-            this, tr("Tips:"), tr("Reg query value is failed: \n") + failedRegistersText(failed));
+            this, tr("Tips:"), tr("Reg query value is failed: \n") + failedRegistersText(outcome.rejected));
     }
-    return anyRead;
+    return !outcome.values.isEmpty();
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QMap>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,8 +29,9 @@ public:
 
     void loadRegisters();
     void fillTable();
-    // Reads every register in one exchange; true when at least one register
-    // answered. Registers the board refused are listed in a message box.
+    // Reads every register, in as many frames as needed; true when at least
+    // one register answered. Registers the board refused are listed in a
+    // message box.
     bool readAllRegisters();
 
 protected:
@@ -50,6 +53,10 @@ private:
     // the selected cell when that cell is the register's.
     void showAnsweredValue(int address, int value);
     bool exchange(const VlcpFrame &request, VlcpFrame &answer);
+    // Runs a wait of the board (an exchange, a device action) so that a close
+    // meanwhile does not delete the dialog under it; false when the dialog
+    // was closed during the wait.
+    bool waitShown(const std::function<void()> &wait);
 
     QTableView *table = nullptr;
     QStandardItemModel *model = nullptr;

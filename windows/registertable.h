@@ -5,10 +5,6 @@
 
 // Texts and arithmetic of the register table, as plain functions.
 
-// Item codes of register reads and writes carry the full address above this
-// base, and the board echoes the code in its answer.
-inline constexpr int kRegisterCodeBase = 0x1000;
-
 // "Reg1A = 0x3F", or "Reg001A = 0x3F" for chips with addresses above 0xFF.
 QString registerCellText(int address, int value, bool wideNames);
 

@@ -1,6 +1,7 @@
 #include "appfolder.h"
 #include "emulatorprocess.h"
 #include "log.h"
+#include "registerprotocol.h"
 #include "serialmanager.h"
 #include "taskthread.h"
 
@@ -69,10 +70,14 @@ private slots:
     void defaultsFromDatabase();
     void requestTooLarge();
     void transferWhileRunning();
+    void lateAnswerPassedOver();
+    void answerLargerThanTheBuffer();
     void boardDisappearsMidExchange();
     void extraPortNames();
     void autoConnectSkipsFailedPort();
     void autoConnectNoticesUnplug();
+    void searchReports();
+    void linksSideBySide();
 
 private:
     SerialManager *link = nullptr;
@@ -146,6 +151,11 @@ void TestSerialManager::answerRecovered_data()
         << QStringList { "--wrong-end-mark", "1" } << 2 << QString("readVlcpData is failed[count:2]\n");
     QTest::newRow("lost answer then good")
         << QStringList { "--answer-every", "2" } << 2 << QString("readVlcpData is failed[count:2]\n");
+    // A start mark announcing a frame that never completes, then an answer
+    // that is no frame: given up; the next answer behind the same start mark
+    // is taken.
+    QTest::newRow("abandoned incomplete frame then good") << QStringList { "--noise", "BB0100",
+        "--wrong-end-mark", "1" } << 2 << QString("readVlcpData is failed[count:2]\n");
 }
 
 void TestSerialManager::answerRecovered()
@@ -207,6 +217,11 @@ void TestSerialManager::identification_data()
     QTest::newRow("wrong value") << QStringList { "--id-value", "7" } << false;
     QTest::newRow("silent") << QStringList { "--no-answer" } << false;
     QTest::newRow("corrupt answer") << QStringList { "--corrupt-checksum", "9" } << false;
+    // Waiting out the false start (210 ms) would miss the 200 ms of the
+    // identification.
+    QTest::newRow("stray start mark before the answer") << QStringList { "--noise", "BB" } << true;
+    QTest::newRow("stray start mark, slow line")
+        << QStringList { "--noise", "00BB", "--baud", "9600" } << true;
 }
 
 void TestSerialManager::identification()
@@ -227,9 +242,10 @@ void TestSerialManager::identification()
 void TestSerialManager::freshPortIgnoresEarlierBytes()
 {
     // The first port leaves a start mark announcing a frame that never
-    // completes, followed by its answer; none of it belongs to the next port.
+    // completes, followed by an answer that is no frame (wrong end mark);
+    // none of it belongs to the next port.
     EmulatorProcess noisy, board;
-    QVERIFY(noisy.start({ "--noise", "BB7FFF" }));
+    QVERIFY(noisy.start({ "--noise", "BB0100", "--wrong-end-mark", "9" }));
     QVERIFY(board.start());
     QVERIFY(!link->connectPort(noisy.portPath()));
     QCOMPARE(noisy.requestLines().size(), 1);
@@ -295,24 +311,33 @@ void TestSerialManager::requestTooLarge()
 void TestSerialManager::transferWhileRunning()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({ "--reply-delay", "300" }));
+    QVERIFY(board.start({ "--reply-delay", "1500" }));
     QVERIFY(link->openPort(board.portPath()));
 
+    // Tried as soon as the request has gone out, while the answer is held back.
+    bool tried = false;
     bool inner = true;
-    qint64 innerMs = -1;
-    QTimer::singleShot(50, [&] {
-        QVERIFY(link->isBusy());
-        QElapsedTimer timer;
-        timer.start();
-        VlcpFrame answer;
-        inner = link->transfer(readRequest(2), answer, 3, 1000);
-        innerMs = timer.elapsed();
-        QVERIFY(!link->connectPort(board.portPath())); // neither may pull the port away
-    });
+    bool outerStillRunning = false;
+    QMetaObject::Connection sent = connect(
+        link, &SerialManager::writeData, this,
+        [&] {
+            if (tried)
+                return;
+            tried = true;
+            QVERIFY(link->isBusy());
+            VlcpFrame answer;
+            inner = link->transfer(readRequest(2), answer, 3, 1000);
+            // Refused at once: the first exchange has not ended meanwhile.
+            outerStillRunning = link->isBusy();
+            QVERIFY(!link->connectPort(board.portPath())); // neither may pull the port away
+        },
+        Qt::QueuedConnection);
     VlcpFrame answer;
-    QVERIFY(link->transfer(writeRequest(1, 1), answer, 1, 2000));
+    QVERIFY(link->transfer(writeRequest(1, 1), answer, 1, 5000));
+    disconnect(sent);
+    QVERIFY(tried);
     QVERIFY(!inner);
-    QVERIFY(innerMs >= 0 && innerMs < 100);
+    QVERIFY(outerStillRunning);
     QCOMPARE(link->portName(), board.portPath());
     QCOMPARE(board.requestLines().size(), 1);
     QVERIFY(!link->isBusy());
@@ -418,6 +443,156 @@ void TestSerialManager::autoConnectNoticesUnplug()
     QTRY_VERIFY_WITH_TIMEOUT(link->portName().isEmpty(), 5000);
     QCOMPARE(connected.last().first().toBool(), false);
     disconnect(tick);
+}
+
+void TestSerialManager::lateAnswerPassedOver()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({ "--reply-delay", "300" }));
+    QVERIFY(link->openPort(board.portPath()));
+
+    const ExchangeOutcome first = link->exchange(readRequest(0x10), 1, 100);
+    QCOMPARE(first.result, ExchangeOutcome::Result::NoAnswer);
+    QCOMPARE(first.timeouts, 1);
+    // The answer has come after all and waits to be read: it is not the
+    // answer to the next request.
+    QVERIFY(board.waitForLines("ANSWERED 1", 1));
+    logLines.clear();
+    const ExchangeOutcome second = link->exchange(writeRequest(0x20, 0x33), 1, 3000);
+    QVERIFY(second.ok());
+    QCOMPARE(second.staleAnswers, 1);
+    QCOMPARE(second.answer.items.size(), 1);
+    QCOMPARE(second.answer.items[0].code, 0x1020);
+    QCOMPARE(countLines("_pRecvVlcp answers another request, passed over[count:0]"), 1);
+    QCOMPARE(board.writtenRegisters(), (QMap<int, int> { { 0x20, 0x33 } }));
+}
+
+void TestSerialManager::answerLargerThanTheBuffer()
+{
+    EmulatorProcess board;
+    QVERIFY(board.start({ "--oversize-answers" }));
+    QVERIFY(link->openPort(board.portPath()));
+
+    // 341 reads fit into a request; their answer (2053 bytes) does not fit
+    // into the receive buffer.
+    QList<int> addresses;
+    for (int i = 0; i <= kRegistersPerFrame; ++i)
+        addresses << i;
+    const ExchangeOutcome tooLarge = link->exchange(registerReadRequest(addresses), 1, 300);
+    QVERIFY(!tooLarge.ok());
+    QVERIFY(board.waitForLines("ANSWERED 1", 1));
+
+    // Nothing of it passes for the next answer.
+    const ExchangeOutcome next = link->exchange(readRequest(0x10), 1, 1000);
+    QVERIFY(next.ok());
+    QCOMPARE(next.answer.items.size(), 1);
+    QCOMPARE(next.answer.items[0].code, 0x1010);
+}
+
+void TestSerialManager::searchReports()
+{
+    EmulatorProcess wrong, silent, broken, right;
+    QVERIFY(wrong.start({ "--id-value", "7" }));
+    QVERIFY(silent.start({ "--no-answer" }));
+    QVERIFY(broken.start({ "--corrupt-checksum", "9" }));
+    QVERIFY(right.start());
+    const QStringList faulty { wrong.portPath(), silent.portPath(), broken.portPath() };
+    qputenv("TAVRO_EXTRA_PORTS", faulty.join(',').toLocal8Bit());
+
+    QSignalSpy states(link, &SerialManager::statusChanged);
+    QSignalSpy reports(link, &SerialManager::searchFinished);
+    link->autoConnect();
+    QVERIFY(link->portName().isEmpty());
+    QCOMPARE(reports.count(), 1);
+    const BoardSearchReport report = link->lastSearch();
+    QVERIFY(!report.found());
+    // The system's own ports come first; ours are the last three tried.
+    QVERIFY(report.trials.size() >= 3);
+    const QVector<PortTrial> ours = report.trials.mid(report.trials.size() - 3);
+    QCOMPARE(ours[0].port, wrong.portPath());
+    QCOMPARE(ours[0].result, PortTrial::Result::WrongAnswer);
+    QCOMPARE(ours[0].answeredId, 7);
+    QCOMPARE(ours[1].port, silent.portPath());
+    QCOMPARE(ours[1].result, PortTrial::Result::NoAnswer);
+    QCOMPARE(ours[2].port, broken.portPath());
+    QCOMPARE(ours[2].result, PortTrial::Result::BrokenAnswer);
+    // Searching since reconnect() in init().
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.last().first().value<LinkStatus>().state, LinkStatus::State::NoBoard);
+    QCOMPARE(link->status().state, LinkStatus::State::NoBoard);
+
+    // One line names every port with its reason and says how to search again.
+    QCoreApplication::processEvents();
+    const QStringList said = logLines.filter("no board found");
+    QCOMPARE(said.size(), 1);
+    for (const QString &part :
+        { wrong.portPath() + ": wrong answer (identification 7)", silent.portPath() + ": no answer",
+            broken.portPath() + ": broken answer", QString("Devices > Serial Port > \"Auto Connect\"") })
+        QVERIFY2(said.first().contains(part), qPrintable(said.first()));
+
+    // The failed ports are skipped, so the next passes have nothing new to say.
+    states.clear();
+    link->autoConnect();
+    link->autoConnect();
+    QCOMPARE(countLines("SerialManager: no board found"), 1);
+    QCOMPARE(reports.count(), 1);
+    QVERIFY(states.isEmpty());
+    for (const QString &port : faulty)
+        QVERIFY(link->lastSearch().skipped.contains(port));
+
+    // The board turns up.
+    qputenv("TAVRO_EXTRA_PORTS", (faulty + QStringList(right.portPath())).join(',').toLocal8Bit());
+    link->autoConnect();
+    QCOMPARE(link->portName(), right.portPath());
+    QVERIFY(link->lastSearch().found());
+    QCOMPARE(link->lastSearch().trials.last().port, right.portPath());
+    QCOMPARE(link->lastSearch().boardId, 5);
+    const LinkStatus connected = states.last().first().value<LinkStatus>();
+    QCOMPARE(connected.state, LinkStatus::State::Connected);
+    QCOMPARE(connected.port, right.portPath());
+    QCOMPARE(connected.boardId, 5);
+    QCOMPARE(states.first().first().value<LinkStatus>().state, LinkStatus::State::Searching);
+
+    // Searching again: back to searching.
+    link->reconnect();
+    QCOMPARE(link->status().state, LinkStatus::State::Searching);
+}
+
+void TestSerialManager::linksSideBySide()
+{
+    // Each board answers reads of register 0x10 with a value of its own and
+    // holds every answer back a while, so the exchanges overlap (too long for
+    // the identification: the ports are opened without).
+    constexpr int kBoards = 3;
+    EmulatorProcess boards[kBoards];
+    std::vector<std::unique_ptr<SerialManager>> links;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (int i = 0; i < kBoards; ++i) {
+        QVERIFY(boards[i].start(
+            { "--readback-differ", QString("0x10=%1").arg(0x21 + i), "--reply-delay", "200" }));
+        links.emplace_back(new SerialManager);
+        QVERIFY(links[i]->openPort(boards[i].portPath()));
+        spies.emplace_back(new QSignalSpy(links[i].get(), &SerialManager::exchangeFinished));
+    }
+
+    int ids[kBoards];
+    for (int i = 0; i < kBoards; ++i)
+        QVERIFY((ids[i] = links[i]->startExchange(readRequest(0x10), 1, 5000)) != 0);
+    // All under way at once; the program's own link is not involved.
+    for (int i = 0; i < kBoards; ++i)
+        QVERIFY(links[i]->isBusy());
+    QVERIFY(!link->isBusy());
+    QVERIFY(link->portName().isEmpty());
+
+    for (int i = 0; i < kBoards; ++i) {
+        QVERIFY(spies[i]->count() == 1 || spies[i]->wait(5000));
+        const ExchangeOutcome outcome = spies[i]->first().first().value<ExchangeOutcome>();
+        QCOMPARE(outcome.id, ids[i]);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.answer.items.size(), 1);
+        QCOMPARE(itemValue(outcome.answer.items[0]), 0x21 + i);
+        QCOMPARE(boards[i].requestLines().size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSerialManager)

@@ -1,8 +1,11 @@
 #include "board.h"
 
+#include "registerprotocol.h"
+
 namespace {
 constexpr int kRefused = 1;
-}
+constexpr int kWrongCodeOffset = 0x8000;
+} // namespace
 
 Board::Board()
     : registers(0x10000, 0)
@@ -24,8 +27,8 @@ VlcpFrame Board::answer(const VlcpFrame &request, QStringList &writes)
     VlcpFrame reply;
     reply.type = request.type;
     for (const VlcpItem &item : request.items) {
-        const bool isRegister = item.code >= kVlcpCodeRegisterBase;
-        const int address = item.code - kVlcpCodeRegisterBase;
+        const int address = registerOfCode(item.code);
+        const bool isRegister = address >= 0;
         VlcpItem out;
         out.length = kVlcpItemHeader;
         out.code = item.code;
@@ -38,7 +41,7 @@ VlcpFrame Board::answer(const VlcpFrame &request, QStringList &writes)
             out.status = 0;
         } else if (request.type == kVlcpTypeRead && isRegister && !failing.contains(address)) {
             out.length = kVlcpItemHeader + 1;
-            out.data[0] = std::uint8_t(registerValue(address));
+            out.data[0] = std::uint8_t(readBack.value(address & 0xFFFF, registerValue(address)));
             out.status = 0;
         } else if (request.type == kVlcpTypeWrite && isRegister && !failing.contains(address)
             && item.length > kVlcpItemHeader) {
@@ -50,6 +53,8 @@ VlcpFrame Board::answer(const VlcpFrame &request, QStringList &writes)
                           .replace(QLatin1String("0X"), QLatin1String("0x"));
             out.status = 0;
         }
+        if (isRegister && wrongCode.contains(address))
+            out.code = (item.code + kWrongCodeOffset) & 0xFFFF;
         reply.items.append(out);
     }
     return reply;

@@ -2,6 +2,7 @@
 
 #include "vlcp.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +22,12 @@ public:
     int registerValue(int address) const;
     void setIdentification(int value) { identification = value; }
     void addFailingRegister(int address) { failing.insert(address); }
+    // Reads of this register answer value, whatever was written: a register
+    // that does not keep what it is given.
+    void setReadBack(int address, int value) { readBack.insert(address & 0xFFFF, value & 0xFF); }
+    // The answer item for this register carries another code: the request's
+    // code + 0x8000.
+    void addWrongCodeRegister(int address) { wrongCode.insert(address); }
 
     // Carries out a request and builds its answer. `writes` receives one
     // "WRITE 0xAAAA 0xVV" line per register written.
@@ -29,5 +36,7 @@ public:
 private:
     QVector<int> registers;
     QSet<int> failing;
+    QSet<int> wrongCode;
+    QHash<int, int> readBack;
     int identification = 5;
 };

@@ -7,9 +7,11 @@
 //   REQUEST <n> TYPE <t> ITEMS <k> REPLY <how>       a request was received;
 //                                                    how = ok|none|corrupt|badend|toolarge
 //   WRITE 0x<address, 4 hex> 0x<value, 2 hex>        a register was written
+//   ANSWERED <n>                                     the answer to request n has gone out
 //   REJECT <hex>                                     a frame that did not decode
 //   EXIT <n>                                         left on request n (board gone)
 #include "board.h"
+#include "framehunter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -44,6 +46,8 @@ struct Faults
     int replyDelayMs = 0; // pause before answering
     int baud = 0; // pace the line like this baud rate, 10 bits a byte
     int exitOnRequest = 0; // leave (the board disappears) when request n arrives
+    int dropLast = 0; // answers leave out their last n items
+    bool oversize = false; // answers beyond the frame buffer go out anyway
 };
 
 void printLine(const QString &line)
@@ -127,16 +131,15 @@ public:
 
 private:
     bool readMore(int timeoutMs);
-    bool takeFrame(QByteArray &frame);
     void handle(const QByteArray &bytes, Board &board);
     void send(const QByteArray &bytes);
     void sleepUntilNs(qint64 ns);
 
     int fd;
     Faults faults;
-    QByteArray input;
+    // The program's own frame reader, so both ends of the line hunt alike.
+    FrameHunter hunter;
     qint64 inputSinceNs = 0; // arrival of the oldest buffered byte
-    qint64 lastArrivalNs = 0;
     int requests = 0;
     int answers = 0;
     QElapsedTimer clock;
@@ -156,44 +159,10 @@ bool Line::readMore(int timeoutMs)
         return errno == EINTR || errno == EAGAIN;
     if (n == 0)
         return false;
-    lastArrivalNs = clock.nsecsElapsed();
-    if (input.isEmpty())
-        inputSinceNs = lastArrivalNs;
-    input.append(chunk, int(n));
+    if (hunter.size() == 0)
+        inputSinceNs = clock.nsecsElapsed();
+    hunter.feed(chunk, int(n));
     return true;
-}
-
-// Frame hunting like the tool's reader: skip to a start mark, wait for the
-// announced length, check the end mark.
-bool Line::takeFrame(QByteArray &frame)
-{
-    for (;;) {
-        const int start = input.indexOf(char(kVlcpStartMark));
-        if (start < 0) {
-            input.clear();
-            return false;
-        }
-        input.remove(0, start);
-        if (input.size() < 6)
-            return false;
-        const int need = ((quint8(input[2]) << 8) | quint8(input[3])) + 5;
-        // A stray start mark announcing an impossible or never-completed
-        // frame must not block the line.
-        const bool stale = clock.nsecsElapsed() - lastArrivalNs > 300 * 1000000LL;
-        if (need > kVlcpMaxFrame || (input.size() < need && stale)) {
-            input.remove(0, 1);
-            continue;
-        }
-        if (input.size() < need)
-            return false;
-        if (quint8(input[need - 1]) != kVlcpEndMark) {
-            input.remove(0, 1);
-            continue;
-        }
-        frame = input.left(need);
-        input.remove(0, need);
-        return true;
-    }
 }
 
 void Line::sleepUntilNs(qint64 ns)
@@ -243,9 +212,11 @@ void Line::handle(const QByteArray &bytes, Board &board)
     }
 
     QStringList writes;
-    const VlcpFrame reply = board.answer(request, writes);
+    VlcpFrame reply = board.answer(request, writes);
+    reply.items.resize(qMax(0, reply.items.size() - faults.dropLast));
     QByteArray out;
-    if (!reply.encode(out)) {
+    // The length field bounds even a board with a larger buffer.
+    if (!reply.encode(out, faults.oversize ? 0xFFFF + 5 : kVlcpMaxFrame)) {
         printLine(head + QStringLiteral("toolarge"));
         return;
     }
@@ -268,19 +239,25 @@ void Line::handle(const QByteArray &bytes, Board &board)
     if (faults.replyDelayMs > 0)
         QThread::msleep(quint64(faults.replyDelayMs));
     send(faults.noise + out);
+    printLine(QStringLiteral("ANSWERED %1").arg(requests));
 }
 
 int Line::serve(Board &board)
 {
     for (;;) {
-        if (!readMore(100)) {
+        // Wake in time to give up on a false start mark even when the line
+        // stays quiet.
+        const qint64 now = clock.elapsed();
+        const qint64 decision = hunter.decisionAt();
+        const int wait = decision < 0 ? 100 : int(qBound<qint64>(1, decision - now, 100));
+        if (!readMore(wait)) {
             std::fprintf(stderr, "tavro-emulator: the port closed\n");
             return 1;
         }
         QByteArray frame;
-        while (takeFrame(frame)) {
+        while (hunter.take(frame, clock.elapsed())) {
             handle(frame, board);
-            if (input.isEmpty())
+            if (hunter.size() == 0)
                 inputSinceNs = clock.nsecsElapsed();
         }
     }
@@ -334,6 +311,16 @@ int main(int argc, char *argv[])
             QStringLiteral("rate") },
         { QStringLiteral("exit-on-request"),
             QStringLiteral("Exit, closing the port, when request n arrives."), QStringLiteral("n") },
+        { QStringLiteral("readback-differ"),
+            QStringLiteral("Reads of this register answer this value, whatever was written (repeatable)."),
+            QStringLiteral("address=value") },
+        { QStringLiteral("wrong-code"),
+            QStringLiteral("Answer this register's item under its code + 0x8000 (repeatable)."),
+            QStringLiteral("address") },
+        { QStringLiteral("drop-last"), QStringLiteral("Leave out the last n items of every answer."),
+            QStringLiteral("n") },
+        { QStringLiteral("oversize-answers"),
+            QStringLiteral("Send answers larger than the 2048-byte frame buffer too.") },
     };
     parser.addOptions(options);
     parser.process(app);
@@ -353,11 +340,23 @@ int main(int argc, char *argv[])
     faults.replyDelayMs = number("reply-delay", 0);
     faults.baud = number("baud", 0);
     faults.exitOnRequest = number("exit-on-request", 0);
+    faults.dropLast = number("drop-last", 0);
+    faults.oversize = parser.isSet(QStringLiteral("oversize-answers"));
 
     Board board;
     board.setIdentification(number("id-value", 5));
     for (const QString &address : parser.values(QStringLiteral("fail-register")))
         board.addFailingRegister(parseNumber(address));
+    for (const QString &address : parser.values(QStringLiteral("wrong-code")))
+        board.addWrongCodeRegister(parseNumber(address));
+    for (const QString &pair : parser.values(QStringLiteral("readback-differ"))) {
+        const int equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            std::fprintf(stderr, "tavro-emulator: expected address=value: %s\n", qPrintable(pair));
+            return 2;
+        }
+        board.setReadBack(parseNumber(pair.left(equals)), parseNumber(pair.mid(equals + 1)));
+    }
     if (parser.isSet(QStringLiteral("db"))
         && !loadDefaults(board, parser.value(QStringLiteral("db")), number("cid", 0))) {
         std::fprintf(stderr, "tavro-emulator: cannot read registerTable of %s\n",

@@ -1,0 +1,36 @@
+#include "linkreport.h"
+
+QString portTrialText(const PortTrial &trial)
+{
+    switch (trial.result) {
+    case PortTrial::Result::Found:
+        return QStringLiteral("%1: board %2").arg(trial.port).arg(trial.answeredId);
+    case PortTrial::Result::CannotOpen:
+        return QStringLiteral("%1: cannot be opened").arg(trial.port);
+    case PortTrial::Result::NoAnswer:
+        return QStringLiteral("%1: no answer").arg(trial.port);
+    case PortTrial::Result::WrongAnswer:
+        return trial.answeredId >= 0
+            ? QStringLiteral("%1: wrong answer (identification %2)").arg(trial.port).arg(trial.answeredId)
+            : QStringLiteral("%1: wrong answer (no identification)").arg(trial.port);
+    case PortTrial::Result::BrokenAnswer:
+        return QStringLiteral("%1: broken answer").arg(trial.port);
+    }
+    return trial.port;
+}
+
+QString BoardSearchReport::failureText() const
+{
+    if (found())
+        return QString();
+    QStringList parts;
+    for (const PortTrial &trial : trials)
+        parts << portTrialText(trial);
+    if (!skipped.isEmpty())
+        parts << QStringLiteral("not tried again: %1").arg(skipped.join(QLatin1String(", ")));
+    if (parts.isEmpty())
+        parts << QStringLiteral("no serial ports");
+    return QStringLiteral("no board found (%1); a port that failed is tried again once it has been "
+                          "plugged in again, or after Devices > Serial Port > \"Auto Connect\"")
+        .arg(parts.join(QLatin1String("; ")));
+}
