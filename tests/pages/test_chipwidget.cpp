@@ -1,6 +1,7 @@
 #include "chipwidget.h"
+#include "dboperator.h"
 #include "edititem.h"
-#include "fixturedb.h"
+#include "fixturedatabase.h"
 #include "itemlabel.h"
 #include "kq3570.h"
 #include "log.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QRegExpValidator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -144,6 +146,7 @@ private slots:
 
 private:
     QStringList logLines;
+    QTemporaryDir dir;
 };
 
 void TestChipWidget::cleanupTestCase()
@@ -155,9 +158,11 @@ void TestChipWidget::cleanupTestCase()
 
 void TestChipWidget::initTestCase()
 {
-    QVERIFY(fixture::writeConfig(true));
-    const QString error = fixture::buildDatabase(QString::fromUtf8(kFixture));
+    const QString error = writeAppConfig({ QStringLiteral("showItemId") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+    QVERIFY2(db.build(QString::fromUtf8(kFixture)), qPrintable(db.errorString()));
+    DbOperator::setDatabasePath(db.path());
     setLogSink([this](const QString &text) { logLines << text; });
 }
 
