@@ -60,7 +60,10 @@ bool FixtureDatabase::run(const QString &sql)
         error = QStringLiteral("cannot start ") + QStringLiteral(TAVRO_SQLITE3);
         return false;
     }
+    // One transaction: a file synced once, not after every statement.
+    sqlite.write("BEGIN;\n");
     sqlite.write(sql.toUtf8());
+    sqlite.write("\nCOMMIT;\n");
     sqlite.closeWriteChannel();
     // No upper bound of its own: ctest's time-out ends a run that hangs.
     sqlite.waitForFinished(-1);
