@@ -159,6 +159,8 @@ void TestChipsWidget::initTestCase()
 void TestChipsWidget::connectBoard(EmulatorProcess &board)
 {
     QVERIFY(board.start());
+    // Listed, so that a search still on its way keeps the port open.
+    qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
     // Without identification: it is not what these tests are about, and its
     // single short attempt would be the one thing here that a slow machine fails.
     SerialManager::instance()->closePort();
@@ -438,6 +440,8 @@ void TestChipsWidget::setEnabledFollowsBoard()
     // The board went away: the next search closes the port.
     QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), 30000);
     TaskThread::shared()->stop();
+    // Ticks already queued run now, not in the middle of the next test.
+    QCoreApplication::sendPostedEvents();
     qunsetenv("TAVRO_EXTRA_PORTS");
 }
 

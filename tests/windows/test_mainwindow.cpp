@@ -197,10 +197,14 @@ private slots:
         };
         connect(window.data(), &QObject::destroyed, &server, giveUp, Qt::QueuedConnection);
         // While the positive probe result asks for a newer version, the user
-        // switches chips.
+        // switches chips, once, whatever else connects.
+        bool switched = false;
         connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (server.hasPendingConnections())
                 held << server.nextPendingConnection();
+            if (switched)
+                return;
+            switched = true;
             QMetaObject::invokeMethod(
                 &server,
                 [&] {
