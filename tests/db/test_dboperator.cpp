@@ -63,11 +63,14 @@ class TestDbOperator : public QObject
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
             db.setDatabaseName(dbPath());
             QVERIFY(db.open());
+            // One transaction: the file is synced once, not after every statement.
+            QVERIFY(db.transaction());
             QSqlQuery q(db);
             for (const char *sql : kFixture)
                 QVERIFY2(q.exec(QLatin1String(sql)), sql);
             for (const QString &sql : extra)
                 QVERIFY2(q.exec(sql), qPrintable(sql));
+            QVERIFY(db.commit());
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     }

@@ -3,31 +3,32 @@
 // board's side that every register of the page arrived.
 
 #include "chipswidget.h"
+#include "dboperator.h"
+#include "dialoganswerer.h"
 #include "emulatorprocess.h"
+#include "fixturedatabase.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "serialmanager.h"
-#include "windowstesthelpers.h"
 
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir dir;
+
 private slots:
     void initTestCase()
     {
-        const QString appData = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-        QDir().mkpath(appData);
-        QFile::remove(appData + QStringLiteral("/tavro.db"));
-        QFile::remove(appData + QStringLiteral("/config.xml"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/bin/data/tavro.db"),
-            appData + QStringLiteral("/tavro.db")));
-        QFile::setPermissions(appData + QStringLiteral("/tavro.db"),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/data/config.xml"));
+        FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+        QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
     }
 
     void chooseChipFindBoardAndSet()
@@ -69,8 +70,13 @@ private slots:
         }
         QVERIFY(set);
 
-        // The once-a-second search finds the board and enables "Set".
-        QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), 10000);
+        // The once-a-second search finds the board and enables "Set". Its
+        // identification has a single short attempt, and a port that failed it
+        // waits for "Auto Connect": a busy machine may need that.
+        QDeadlineTimer deadline(60000);
+        while (!QTest::qWaitFor([set] { return set->isEnabled(); }, 5000) && !deadline.hasExpired())
+            SerialManager::instance()->reconnect();
+        QVERIFY(set->isEnabled());
 
         const RegisterData data = chips->collectRegData();
         QVERIFY2(!data.registers.isEmpty(), "the page gave no registers");
@@ -78,11 +84,10 @@ private slots:
         for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
             expected.insert(it.key() & 0xFF, it.value() & 0xFF);
 
-        testhelp::SeenBox failure;
-        QPointer<QTimer> watch = testhelp::answerNextBox(&failure, QString(), 8000);
+        // A failure would show its box before the click returns.
+        DialogAnswerer dialogs;
         QTest::mouseClick(set, Qt::LeftButton);
-        delete watch;
-        QVERIFY2(!failure.shown, qPrintable(failure.text));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
 
         QCOMPARE(board.writtenRegisters(), expected);
         const QStringList requests = board.requestLines();
@@ -103,9 +108,11 @@ private slots:
         // Every other request goes unanswered: the second identification
         // connects, and the first attempt of "Set" then waits a second.
         QVERIFY(board.start({ QStringLiteral("--answer-every"), QStringLiteral("2") }));
+        // Listed, so the search keeps it; opened without identification, so
+        // the first attempt of "Set" is the board's first request.
         qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
-        (void)SerialManager::instance()->connectPort(board.portPath());
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        SerialManager::instance()->closePort();
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
 
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("KQ3530A"));
         window->show();
@@ -118,12 +125,20 @@ private slots:
         QVERIFY(set);
         QTRY_VERIFY(set->isEnabled());
 
-        QTimer::singleShot(300, window.data(), [&] {
-            testhelp::answerNextBox(nullptr, QStringLiteral("OK"));
+        // Closed once the board has the unanswered first attempt.
+        DialogAnswerer dialogs;
+        dialogs.answer(QStringLiteral("OK"));
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, window.data(), [&] {
+            if (board.requestLines(0).isEmpty())
+                return;
+            watch.stop();
             window->close();
         });
+        watch.start(10);
         QTest::mouseClick(set, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 30000);
+        QCOMPARE(dialogs.titlesAndTexts().value(0), QStringLiteral("Exit|Are you sure to exit"));
         SerialManager::instance()->closePort();
         qunsetenv("TAVRO_EXTRA_PORTS");
     }

@@ -11,9 +11,10 @@
 #include "emulatorprocess.h"
 #include "exportdialog.h"
 #include "fieldsource.h"
+#include "fixturedatabase.h"
 #include "log.h"
 #include "serialmanager.h"
-#include "shippeddb.h"
+#include "taskthread.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -25,6 +26,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+// A copy of the shipped database for this run, which every DbOperator opens.
+QString installShippedDatabase()
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.copyShipped())
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -136,7 +152,7 @@ private slots:
 
 void TestFieldChips::initTestCase()
 {
-    const QString error = shipped::installDatabase();
+    const QString error = installShippedDatabase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     setLogSink([](const QString &text) { logLines.append(text); });
 }

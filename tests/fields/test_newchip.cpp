@@ -4,13 +4,14 @@
 // line each and fail the data check; a database from before
 // registerFieldTable converts as it always did.
 #include "chipswidget.h"
-#include "exportdialog.h"
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "exportdialog.h"
 #include "fieldsource.h"
-#include "fixturedb.h"
+#include "fixturedatabase.h"
 #include "log.h"
+#include "taskthread.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,6 +24,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+// The guide's chip database for one test, which every DbOperator opens.
+QString buildDatabase(const QString &sql)
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.build(sql))
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -121,7 +135,9 @@ private:
 
 void TestNewChip::initTestCase()
 {
-    QVERIFY(fixture::writeConfig(false));
+    QVERIFY(writeAppConfig({}).isEmpty());
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
     sql = guideSql();
     QVERIFY2(sql.contains(QLatin1String("registerFieldTable")), "the guide has no SQL for its example");
     setLogSink([](const QString &text) { logLines.append(text); });
@@ -129,7 +145,7 @@ void TestNewChip::initTestCase()
 
 void TestNewChip::guideChipConvertsAndExports()
 {
-    const QString error = fixture::buildDatabase(sql);
+    const QString error = buildDatabase(sql);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     {
         DbOperator db;
@@ -196,7 +212,7 @@ INSERT INTO registerFieldTable VALUES
  (30, 15, 0x103, 0x00, 3, 4, 0, 1, '', 1, 0, 0, 'max 300 does not fit four bits'),
  (99, 16, 0x100, 0x00, 0, 1, 0, 0, '', 0, 0, 0, 'no such chip');
 )SQL");
-    const QString error = fixture::buildDatabase(sql + bad);
+    const QString error = buildDatabase(sql + bad);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     // The data check refuses the database, naming every bad row.
@@ -247,7 +263,7 @@ INSERT INTO registerFieldTable VALUES
 
 void TestNewChip::olderDatabaseConvertsAsBefore()
 {
-    const QString error = fixture::buildDatabase(sql + QStringLiteral("DROP TABLE registerFieldTable;\n"));
+    const QString error = buildDatabase(sql + QStringLiteral("DROP TABLE registerFieldTable;\n"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     {
         DbOperator db;

@@ -5,11 +5,13 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fixturedatabase.h"
 #include "log.h"
-#include "shippeddb.h"
+#include "taskthread.h"
 
 #include <QApplication>
 #include <QRegExp>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -43,6 +45,8 @@ class TestCatalogue : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir dir;
+
 private slots:
     void initTestCase();
     void init() { logLines.clear(); }
@@ -57,8 +61,12 @@ private slots:
 
 void TestCatalogue::initTestCase()
 {
-    const QString error = shipped::installDatabase();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
+    DbOperator::setDatabasePath(db.path());
+    // The once-a-second board search probes the machine's serial ports and
+    // logs, which would land among the lines these tests expect to be empty.
+    TaskThread::shared()->stop();
     setLogSink([](const QString &text) { logLines.append(text); });
 }
 

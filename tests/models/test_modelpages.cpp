@@ -6,15 +6,17 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fixturedatabase.h"
 #include "kq3530arules.h"
 #include "log.h"
-#include "shippeddb.h"
+#include "taskthread.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +69,8 @@ class TestModelPages : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir dir;
+
 private slots:
     void initTestCase();
     void init() { logLines.clear(); }
@@ -85,8 +89,12 @@ private slots:
 
 void TestModelPages::initTestCase()
 {
-    const QString error = shipped::installDatabase();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
+    DbOperator::setDatabasePath(db.path());
+    // The once-a-second board search probes the machine's serial ports and
+    // logs, which would land among the lines these tests expect to be empty.
+    TaskThread::shared()->stop();
     setLogSink([](const QString &text) { logLines.append(text); });
 }
 

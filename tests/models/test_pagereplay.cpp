@@ -12,8 +12,9 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fixturedatabase.h"
 #include "log.h"
-#include "shippeddb.h"
+#include "taskthread.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -25,7 +26,23 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <QTemporaryDir>
 #include <memory>
+
+namespace {
+// A copy of the shipped database for this run, which every DbOperator opens.
+QString installShippedDatabase()
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.copyShipped())
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -154,7 +171,7 @@ private slots:
 
 void TestPageReplay::initTestCase()
 {
-    const QString error = shipped::installDatabase();
+    const QString error = installShippedDatabase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     // The conversion logs its own errors (a crystal of 0); they are part of
     // the behaviour, not of the fingerprint.

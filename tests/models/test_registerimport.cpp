@@ -10,16 +10,33 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fixturedatabase.h"
 #include "kq3530arules.h"
 #include "registerimport.h"
-#include "shippeddb.h"
+#include "taskthread.h"
 
 #include <QRandomGenerator>
 #include <QRegExp>
 #include <QtTest>
 
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+namespace {
+// A copy of the shipped database for this run, which every DbOperator opens.
+QString installShippedDatabase()
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.copyShipped())
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -363,7 +380,7 @@ private slots:
 
 void TestRegisterImport::initTestCase()
 {
-    const QString error = shipped::installDatabase();
+    const QString error = installShippedDatabase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

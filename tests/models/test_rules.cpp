@@ -68,21 +68,30 @@ private slots:
 
 void TestRules::defaultImages()
 {
-    const QMap<int, int> a = kq3530aDefaultImage(true);
-    const QMap<int, int> b = kq3530aDefaultImage(false);
+    // The two images as hex rows: addresses 0 to 48, then 80 to 90.
+    auto image = [](const char *low, const char *high) {
+        QMap<int, int> registers;
+        int address = 0;
+        for (const QByteArray &byte : QByteArray(low).split(' '))
+            registers.insert(address++, byte.toInt(nullptr, 16));
+        address = 80;
+        for (const QByteArray &byte : QByteArray(high).split(' '))
+            registers.insert(address++, byte.toInt(nullptr, 16));
+        return registers;
+    };
+    const QMap<int, int> a
+        = image("55 A7 C8 37 A6 C9 84 B8 88 C0 00 00 09 3D D2 A0 C8 52 03 8C 58 F0 32 D7 "
+                "D4 2D D4 2D 29 00 77 C8 80 BC 00 1F 00 27 20 03 F1 64 80 B5 60 35 05 00 00",
+            "00 04 00 E5 02 C0 00 7F 00 FF 00");
+    const QMap<int, int> b
+        = image("55 A7 C8 F4 2A CF 84 B8 88 40 01 00 FF FF 42 70 93 16 00 88 0A F0 28 D4 "
+                "D4 2D D4 2D 33 00 7F C8 80 BC 00 00 00 27 20 83 F0 68 80 B5 60 35 55 00 00",
+            "00 04 00 E5 02 C0 00 FF FF FF FF");
     QCOMPARE(a.size(), 60);
-    QCOMPARE(b, kq3510aDefaultImage());
-    // Spot checks at the edges of both address ranges.
-    QCOMPARE(a.firstKey(), 0);
-    QCOMPARE(a.lastKey(), 90);
-    QVERIFY(!a.contains(49) && !a.contains(79));
-    QCOMPARE(a.value(3), 0x37);
-    QCOMPARE(b.value(3), 0xF4);
-    QCOMPARE(a.value(48), 0x00);
-    QCOMPARE(a.value(87), 0x7F);
-    QCOMPARE(b.value(87), 0xFF);
-    QCOMPARE(a.value(90), 0x00);
-    QCOMPARE(b.value(46), 0x55);
+    QCOMPARE(b.size(), 60);
+    QCOMPARE(kq3530aDefaultImage(true), a);
+    QCOMPARE(kq3530aDefaultImage(false), b);
+    QCOMPARE(kq3510aDefaultImage(), b);
 }
 
 void TestRules::synthesis_data()

@@ -3,16 +3,29 @@
 #include "pagereplay.h"
 
 #include "dboperator.h"
+#include "fixturedatabase.h"
 #include "log.h"
 #include "settingsfile.h"
 #include "settingsmodel.h"
-#include "shippeddb.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+// A copy of the shipped database for this run, which every DbOperator opens.
+QString installShippedDatabase()
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.copyShipped())
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -94,7 +107,7 @@ class TestSettingsFile : public QObject
 private slots:
     void initTestCase()
     {
-        const QString error = shipped::installDatabase();
+        const QString error = installShippedDatabase();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         setLogSink([](const QString &) {});
     }

@@ -4,13 +4,27 @@
 #include "pagereplay.h"
 
 #include "dboperator.h"
+#include "fixturedatabase.h"
 #include "log.h"
 #include "settingsmodel.h"
-#include "shippeddb.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+
+namespace {
+// A copy of the shipped database for this run, which every DbOperator opens.
+QString installShippedDatabase()
+{
+    static QTemporaryDir dir;
+    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+    if (!db.copyShipped())
+        return db.errorString();
+    DbOperator::setDatabasePath(db.path());
+    return QString();
+}
+} // namespace
 
 namespace {
 
@@ -75,7 +89,7 @@ class TestSettingsReplay : public QObject
 private slots:
     void initTestCase()
     {
-        const QString error = shipped::installDatabase();
+        const QString error = installShippedDatabase();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         setLogSink([](const QString &) {});
     }
@@ -101,7 +115,9 @@ private slots:
             const QStringList prints = replay::run(page, parts.at(1).toUInt(), recorded.size() - 1);
             for (int i = 0; i < recorded.size(); ++i)
                 QVERIFY2(replay::sameFingerprint(prints.value(i), recorded.at(i)),
-                    qPrintable(QStringLiteral("%1 seed %2 differs after edit %3").arg(parts.at(0), parts.at(1)).arg(i)));
+                    qPrintable(QStringLiteral("%1 seed %2 differs after edit %3")
+                                   .arg(parts.at(0), parts.at(1))
+                                   .arg(i)));
             ++sequences;
         }
         QVERIFY(sequences > 0);

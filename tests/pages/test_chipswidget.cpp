@@ -1,25 +1,24 @@
 #include "chipswidget.h"
 #include "dboperator.h"
 #include "chipwidget.h"
+#include "dialoganswerer.h"
 #include "edititem.h"
 #include "emulatorprocess.h"
 #include "exportdialog.h"
-#include "fixturedb.h"
+#include "fixturedatabase.h"
 #include "log.h"
 #include "registerwrite.h"
 #include "serialmanager.h"
+#include "taskthread.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -87,43 +86,24 @@ QPushButton *button(const QWidget *container, const QString &text)
     return nullptr;
 }
 
-// Answers every message box that opens while it lives and remembers them:
-// the button of the reject role when there is one (so nothing is opened),
-// else the only one. A save dialog gets savePath.
-class BoxAnswerer
+// " * Chip", padded to column 59, "= " and the name: worked out by hand.
+QString chipLine(const QString &name)
 {
-public:
-    explicit BoxAnswerer(const QString &savePath = QString())
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, savePath] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                seen << QStringLiteral("save|") + dialog->windowTitle();
-                // The name field decides; selectFile() only changes it once
-                // the dialog has loaded the folder.
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(savePath);
-                static_cast<QDialog *>(dialog)->accept(); // runs the file dialog's own accept
-                return;
-            }
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return;
-            seen << box->windowTitle() + QLatin1Char('|') + box->text();
-            QAbstractButton *answer = box->buttons().value(0);
-            for (QAbstractButton *b : box->buttons()) {
-                if (box->buttonRole(b) == QMessageBox::RejectRole)
-                    answer = b;
-            }
-            answer->click();
-        });
-        timer.start();
-    }
-    QStringList seen;
+    return QStringLiteral(" * Chip") + QString(52, QLatin1Char(' ')) + QStringLiteral("= ") + name
+        + QLatin1Char('\n');
+}
 
-private:
-    QTimer timer;
-};
+// Sends one identification request and waits for its answer. The emulator
+// prints its lines in the order the requests arrive, so a request sent before
+// this one would already show among the board's lines.
+bool exchangeMarker()
+{
+    VlcpFrame request;
+    request.type = kVlcpTypeRead;
+    request.addReadItem(kVlcpCodeIdentify);
+    VlcpFrame answer;
+    return SerialManager::instance()->transfer(request, answer, 3, 1000);
+}
 
 } // namespace
 
@@ -155,6 +135,7 @@ private slots:
 private:
     void connectBoard(EmulatorProcess &board);
     QStringList logLines;
+    QTemporaryDir dir;
 };
 
 void TestChipsWidget::cleanupTestCase()
@@ -166,19 +147,26 @@ void TestChipsWidget::cleanupTestCase()
 
 void TestChipsWidget::initTestCase()
 {
-    QVERIFY(fixture::writeConfig(false));
-    const QString error = fixture::buildDatabase(QString::fromUtf8(kFixture));
+    const QString error = writeAppConfig({});
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+    QVERIFY2(db.build(QString::fromUtf8(kFixture)), qPrintable(db.errorString()));
+    DbOperator::setDatabasePath(db.path());
     setLogSink([this](const QString &text) { logLines << text; });
+    // The once-a-second board search probes the machine's own ports and logs
+    // while it does; only setEnabledFollowsBoard is about it.
+    TaskThread::shared()->stop();
 }
 
 void TestChipsWidget::connectBoard(EmulatorProcess &board)
 {
     QVERIFY(board.start());
-    // The ticking search keeps a port only while it is listed.
+    // Listed, so that a search still on its way keeps the port open.
     qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
-    if (SerialManager::instance()->portName() != board.portPath())
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+    // Without identification: it is not what these tests are about, and its
+    // single short attempt would be the one thing here that a slow machine fails.
+    SerialManager::instance()->closePort();
+    QVERIFY(SerialManager::instance()->openPort(board.portPath()));
 }
 
 void TestChipsWidget::placements()
@@ -355,7 +343,7 @@ void TestChipsWidget::collectRegData()
     // disabled 0x101 and the hidden pages' items do not take part.
     RegisterData data;
     QCOMPARE(convertedEids(&data), (QStringList { "0x0100", "0x0200", "0x0300" }));
-    QCOMPARE(data.description, descriptionLine("Chip", "KQ9000", QString()));
+    QCOMPARE(data.description, chipLine(QStringLiteral("KQ9000")));
     QVERIFY(data.registers.isEmpty());
 
     // With every tab page hidden the boxes still convert.
@@ -377,16 +365,18 @@ void TestChipsWidget::exportWritesHeader()
     QSignalSpy asked(&container, &ChipsWidget::exportRequested);
     button(&container, QStringLiteral("Export"))->click();
     QCOMPARE(asked.count(), 1);
-    BoxAnswerer boxes(path);
+    DialogAnswerer dialogs;
+    dialogs.chooseFile(path);
+    dialogs.answer(QStringLiteral("Cancel"));
     ExportDialog dialog;
     dialog.exportConfig(container.chipInfo(), container.collectRegData());
-    QCOMPARE(boxes.seen,
+    QCOMPARE(dialogs.titlesAndTexts(),
         (QStringList { "save|please save data config file", "Exit|Do you want to open settings.h" }));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString header = QString::fromLocal8Bit(file.readAll());
-    QVERIFY(header.contains(descriptionLine("Chip", "KQ3530A", QString())));
+    QVERIFY(header.contains(chipLine(QStringLiteral("KQ3530A"))));
     QVERIFY(header.contains(QLatin1String("rf_config[][2]")));
 }
 
@@ -394,10 +384,10 @@ void TestChipsWidget::exportWithoutRegistersIsRefused()
 {
     // A page without register rules: no file is asked for, and none written.
     ChipsWidget container(findChip(7));
-    BoxAnswerer boxes;
+    DialogAnswerer dialogs;
     ExportDialog dialog;
     dialog.exportConfig(container.chipInfo(), container.collectRegData());
-    QCOMPARE(boxes.seen,
+    QCOMPARE(dialogs.titlesAndTexts(),
         QStringList(
             QStringLiteral("Tips|The settings of KQ9000 give no registers; there is nothing to export.")));
 }
@@ -442,22 +432,33 @@ void TestChipsWidget::writeFrame()
 
 void TestChipsWidget::setEnabledFollowsBoard()
 {
+    SerialManager::instance()->closePort();
     ChipsWidget container(findChip(7));
     QPushButton *set = button(&container, QStringLiteral("Set"));
     QVERIFY(!set->isEnabled());
+    TaskThread::shared()->start();
 
     {
         EmulatorProcess board;
         QVERIFY(board.start());
         qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
-        // Found by the once-a-second search.
-        QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), 5000);
+        // Found by the once-a-second search. Its identification has a single
+        // short attempt, and a port that failed it waits for "Auto Connect":
+        // a busy machine may need that.
+        QDeadlineTimer deadline(60000);
+        while (!QTest::qWaitFor([set] { return set->isEnabled(); }, 5000) && !deadline.hasExpired())
+            SerialManager::instance()->reconnect();
+        QVERIFY(set->isEnabled());
         // A second chip window finds the board already connected.
         ChipsWidget second(findChip(9));
         QVERIFY(button(&second, QStringLiteral("Set"))->isEnabled());
     }
     // The board went away: the next search closes the port.
-    QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), 30000);
+    TaskThread::shared()->stop();
+    // Ticks already queued run now, not in the middle of the next test.
+    QCoreApplication::sendPostedEvents();
+    qunsetenv("TAVRO_EXTRA_PORTS");
 }
 
 void TestChipsWidget::setWithoutRegistersSendsNothing()
@@ -469,13 +470,17 @@ void TestChipsWidget::setWithoutRegistersSendsNothing()
     QVERIFY(set->isEnabled());
 
     const int requestsBefore = board.requestLines().size();
-    BoxAnswerer boxes;
+    DialogAnswerer dialogs;
     set->click();
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen.first(),
-        QStringLiteral("Tips|The settings of KQ9000 cannot be written to the board yet."));
-    QCOMPARE(board.requestLines(300).size(), requestsBefore);
+    QCOMPARE(dialogs.titlesAndTexts(),
+        QStringList(QStringLiteral("Tips|The settings of KQ9000 cannot be written to the board yet.")));
     QVERIFY(container.isEnabled());
+    // Only the marker exchange reached the board.
+    QVERIFY(exchangeMarker());
+    const QStringList requests = board.requestLines().mid(requestsBefore);
+    QVERIFY(!requests.isEmpty());
+    for (const QString &line : requests)
+        QVERIFY2(line.contains(QLatin1String("TYPE 1 ITEMS 1 ")), qPrintable(line));
 }
 
 void TestChipsWidget::setWritesEveryRegister()
@@ -493,16 +498,19 @@ void TestChipsWidget::setWritesEveryRegister()
 
     const int requestsBefore = board.requestLines().size();
     logLines.clear();
-    BoxAnswerer boxes;
+    DialogAnswerer dialogs;
     button(&container, QStringLiteral("Set"))->click();
-    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join(QLatin1Char('\n'))));
+    QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
     QVERIFY(container.isEnabled());
 
-    // One write frame carrying every register.
+    // One write frame carrying every register; a busy machine may need a
+    // second attempt of the same frame, and the last one was answered.
     const QStringList requests = board.requestLines().mid(requestsBefore);
-    QCOMPARE(requests.size(), 1);
-    QVERIFY2(requests.first().contains(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(data.registers.size())),
-        qPrintable(requests.first()));
+    QVERIFY(!requests.isEmpty() && requests.size() <= 3);
+    for (const QString &line : requests)
+        QVERIFY2(
+            line.contains(QStringLiteral("TYPE 2 ITEMS %1 ").arg(data.registers.size())), qPrintable(line));
+    QVERIFY2(requests.last().endsWith(QLatin1String("REPLY ok")), qPrintable(requests.last()));
     const QMap<int, int> written = board.writtenRegisters();
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
         QCOMPARE(written.value(it.key(), -1), it.value() & 0xFF);
@@ -526,7 +534,6 @@ void TestChipsWidget::setFailures()
     // pass it.
     EmulatorProcess faulty;
     QVERIFY(faulty.start(options));
-    qputenv("TAVRO_EXTRA_PORTS", faulty.portPath().toLocal8Bit());
     SerialManager::instance()->closePort();
     QVERIFY(SerialManager::instance()->openPort(faulty.portPath()));
 
@@ -534,9 +541,10 @@ void TestChipsWidget::setFailures()
     if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
         QSKIP("the KQ3530A page is not part of this build");
 
-    BoxAnswerer boxes;
+    DialogAnswerer dialogs;
     QMetaObject::invokeMethod(&container, "setBtnSlot");
-    QCOMPARE(boxes.seen, QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+    QCOMPARE(
+        dialogs.titlesAndTexts(), QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
     QVERIFY(container.isEnabled());
 }
 

@@ -1,7 +1,7 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
-#include "fixturedb.h"
+#include "fixturedatabase.h"
 #include "itemlabel.h"
 #include "kq3570.h"
 #include "log.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -114,9 +115,12 @@ public:
     }
 };
 
-QString longLine(const QString &label, const QString &value)
+// A description line worked out by hand: " * ", the label and the given
+// spaces fill 59 characters, then "= ", value and unit.
+QString line(const QString &labelPart, int spaces, const QString &rest)
 {
-    return descriptionLine(label, value, QString());
+    return QStringLiteral(" * ") + labelPart + QString(spaces, QLatin1Char(' ')) + QStringLiteral("= ") + rest
+        + QLatin1Char('\n');
 }
 
 } // namespace
@@ -145,6 +149,7 @@ private slots:
 
 private:
     QStringList logLines;
+    QTemporaryDir dir;
 };
 
 void TestChipWidget::cleanupTestCase()
@@ -156,9 +161,11 @@ void TestChipWidget::cleanupTestCase()
 
 void TestChipWidget::initTestCase()
 {
-    QVERIFY(fixture::writeConfig(true));
-    const QString error = fixture::buildDatabase(QString::fromUtf8(kFixture));
+    const QString error = writeAppConfig({ QStringLiteral("showItemId") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+    QVERIFY2(db.build(QString::fromUtf8(kFixture)), qPrintable(db.errorString()));
+    DbOperator::setDatabasePath(db.path());
     setLogSink([this](const QString &text) { logLines << text; });
 }
 
@@ -371,7 +378,7 @@ void TestChipWidget::registerOperations()
     QCOMPARE(page.regValue(5), quint8(0xFF));
     QCOMPARE(page.regData().registers.value(5), 0x1FF); // stored in full
     page.appendDescription(QStringLiteral("WOR"), QStringLiteral("on"), QStringLiteral("ms"));
-    QCOMPARE(page.regData().description, descriptionLine("WOR", "on", "ms"));
+    QCOMPARE(page.regData().description, line("WOR", 53, "onms"));
     page.clearRegData();
     QVERIFY(page.regData().description.isEmpty());
     QVERIFY(page.regData().registers.isEmpty());
@@ -396,10 +403,10 @@ void TestChipWidget::conversionSequence()
 
     const QStringList lines = data.description.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 14);
-    QCOMPARE(lines.first() + '\n', longLine("Chip", "KQ9000"));
-    QCOMPARE(lines.at(1) + '\n', descriptionLine("Frequency", "433.92", "MHz"));
-    QCOMPARE(lines.at(2) + '\n', longLine("Mode", "OOK"));
-    QCOMPARE(lines.at(12) + '\n', descriptionLine("Length", "8", "B"));
+    QCOMPARE(lines.first() + '\n', line("Chip", 52, "KQ9000"));
+    QCOMPARE(lines.at(1) + '\n', line("Frequency", 47, "433.92MHz"));
+    QCOMPARE(lines.at(2) + '\n', line("Mode", 52, "OOK"));
+    QCOMPARE(lines.at(12) + '\n', line("Length", 50, "8B"));
     // A 70-character name is split by the "= " after its 56th character.
     QCOMPARE(
         lines.last(), " * " + QString(56, QLatin1Char('n')) + "= " + QString(14, QLatin1Char('x')) + "on");
@@ -431,7 +438,7 @@ void TestChipWidget::baseConversionLogs()
     logLines.clear();
     const RegisterData data = page->convertItems({ 2 });
     QCoreApplication::processEvents();
-    QCOMPARE(data.description, longLine("Chip", "KQ9000"));
+    QCOMPARE(data.description, line("Chip", 52, "KQ9000"));
     QVERIFY(data.registers.isEmpty());
     QCOMPARE(logLines.size(), 3);
     QCOMPARE(logLines.first(),

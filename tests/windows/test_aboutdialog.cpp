@@ -1,13 +1,17 @@
 #include "aboutdialog.h"
-#include "windowstesthelpers.h"
+#include "dboperator.h"
+#include "fixturedatabase.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestAboutDialog : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir dir;
 
 private slots:
     void versionLine_data()
@@ -24,9 +28,10 @@ private slots:
     {
         QFETCH(QString, mapRows);
         QFETCH(QString, firstLine);
-        const QString error
-            = testhelp::writeFixtureDb({ QStringLiteral("INSERT INTO mapTable VALUES ") + mapRows });
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase db(dir.filePath(QTest::currentDataTag() + QStringLiteral(".db")));
+        QVERIFY2(db.build(QStringLiteral("INSERT INTO mapTable VALUES %1;").arg(mapRows)),
+            qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
 
         QPointer<AboutDialog> about = new AboutDialog;
         about->setAttribute(Qt::WA_DeleteOnClose);

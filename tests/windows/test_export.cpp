@@ -1,12 +1,12 @@
+#include "dboperator.h"
+#include "dialoganswerer.h"
 #include "exportdialog.h"
 #include "exportformat.h"
+#include "fixturedatabase.h"
 #include "records.h"
 #include "registerdata.h"
-#include "windowstesthelpers.h"
 
 #include <QDateTime>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,9 +53,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        const QString error = testhelp::writeFixtureDb(
-            { QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','')") });
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+        QVERIFY2(db.build(QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','');")),
+            qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
     }
 
     void headerMatchesExpectedFile()
@@ -192,54 +193,32 @@ private slots:
 
         const QString path = dir.filePath(fileName);
         QFile::remove(path);
-        QString filter;
-        testhelp::SeenBox seen;
+        DialogAnswerer dialogs;
+        // Typed as a user would: an absolute path in the name field. Whatever
+        // box comes next is answered with Cancel, so no desktop viewer is
+        // started. The open question has no escape button.
+        dialogs.chooseFile(path);
+        dialogs.answer(QStringLiteral("Cancel"));
         bool escapeIgnored = false;
-        QPointer<QTimer> boxWatch;
-        testhelp::onNextModal([&](QWidget *w) {
-            auto *fileDialog = qobject_cast<QFileDialog *>(w);
-            if (!fileDialog) {
-                w->close();
-                return;
+        dialogs.setInspector([&escapeIgnored](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->text().startsWith(QLatin1String("Do you want"))) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                escapeIgnored = box->isVisible();
             }
-            filter = fileDialog->selectedNameFilter();
-            // Whatever box comes next is answered with Cancel, so no desktop
-            // viewer is started. The open question has no escape button.
-            boxWatch = testhelp::onNextModal(
-                [&](QWidget *w) {
-                    auto *box = qobject_cast<QMessageBox *>(w);
-                    if (!box) {
-                        w->close();
-                        return;
-                    }
-                    seen.shown = true;
-                    seen.title = box->windowTitle();
-                    seen.text = box->text();
-                    if (box->text().startsWith(QLatin1String("Do you want"))) {
-                        QTest::keyClick(box, Qt::Key_Escape);
-                        escapeIgnored = box->isVisible();
-                    }
-                    testhelp::pressButton(box, QStringLiteral("Cancel"));
-                },
-                3000);
-            // Typed as a user would: an absolute path in the name field.
-            const auto edits = fileDialog->findChildren<QLineEdit *>();
-            for (QLineEdit *edit : edits) {
-                if (edit->isVisible())
-                    edit->setText(path);
-            }
-            static_cast<QDialog *>(fileDialog)->accept();
         });
 
         ChipInfo chip;
         chip.cid = cid;
         ExportDialog dialog;
         dialog.exportConfig(chip, sampleData());
-        delete boxWatch;
 
+        QVERIFY(!dialogs.seen().isEmpty());
+        const QString filter = dialogs.seen().first().nameFilter;
+        const DialogAnswerer::Seen seen = dialogs.seen().value(1);
+        QCOMPARE(dialogs.seen().size(), boxTitle.isEmpty() ? 1 : 2);
         QCOMPARE(filter, cid == 11 ? QStringLiteral(".sbin(*.sbin)") : QStringLiteral(".h(*.h)"));
         QCOMPARE(QFile::exists(path), writable);
-        QCOMPARE(seen.shown, !boxTitle.isEmpty());
         QCOMPARE(seen.title, boxTitle);
         QVERIFY2(QDir::fromNativeSeparators(seen.text).contains(boxText), qPrintable(seen.text));
         QCOMPARE(escapeIgnored, boxText.startsWith(QLatin1String("Do you want")));

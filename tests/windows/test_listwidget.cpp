@@ -1,7 +1,10 @@
+#include "dboperator.h"
+#include "dialoganswerer.h"
+#include "fixturedatabase.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
-#include "windowstesthelpers.h"
+#include "taskthread.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -9,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -48,20 +52,25 @@ class TestListWidget : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir dir;
+
 private slots:
     void initTestCase()
     {
         // Catalogue order is deliberately not sorted by name or kind; the
         // chip of type 4 belongs to no filter but "All".
-        const QString error = testhelp::writeFixtureDb({
-            QStringLiteral("INSERT INTO chipsTable VALUES"
-                           "(21,3,'R1','Rx chip','315','OOK','1k','SOP8',1,'',''),"
-                           "(10,1,'KQ3530A','TRx chip','433','FSK','2k','QFN20',3,'',''),"
-                           "(20,2,'T1','Tx chip','868','FSK','3k','SOP8',1,'',''),"
-                           "(30,4,'X1','odd chip','915','LoRa','4k','QFN',1,'',''),"
-                           "(22,3,'R2','Rx chip 2','433','OOK','5k','SOP8',1,'','')"),
-        });
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+        QVERIFY2(db.build(QStringLiteral("INSERT INTO chipsTable VALUES"
+                                         "(21,3,'R1','Rx chip','315','OOK','1k','SOP8',1,'',''),"
+                                         "(10,1,'KQ3530A','TRx chip','433','FSK','2k','QFN20',3,'',''),"
+                                         "(20,2,'T1','Tx chip','868','FSK','3k','SOP8',1,'',''),"
+                                         "(30,4,'X1','odd chip','915','LoRa','4k','QFN',1,'',''),"
+                                         "(22,3,'R2','Rx chip 2','433','OOK','5k','SOP8',1,'','');")),
+            qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
+        // Opening a chip opens its main window, whose page joins the board
+        // search; no test here is about it.
+        TaskThread::shared()->stop();
     }
 
     void cleanup()
@@ -123,13 +132,10 @@ private slots:
     {
         QPointer<ListWidget> list = new ListWidget;
         list->show();
-        testhelp::SeenBox seen;
-        testhelp::answerNextBox(&seen);
+        DialogAnswerer dialogs;
         QTest::mouseClick(button(list.data(), QStringLiteral("Next")), Qt::LeftButton);
-        QVERIFY(seen.shown);
-        QCOMPARE(seen.title, QStringLiteral("Tips"));
-        QCOMPARE(seen.text, QStringLiteral("Please select a chip"));
-        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(dialogs.titlesAndTexts(), QStringList(QStringLiteral("Tips|Please select a chip")));
+        QCOMPARE(dialogs.seen().first().icon, QMessageBox::Warning);
         QVERIFY(list->isVisible());
         QVERIFY(mainWindows().isEmpty());
     }

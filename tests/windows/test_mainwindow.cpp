@@ -1,5 +1,8 @@
 #include "appconfig.h"
+#include "dboperator.h"
+#include "dialoganswerer.h"
 #include "emulatorprocess.h"
+#include "fixturedatabase.h"
 #include "listwidget.h"
 #include "log.h"
 #include "mainwindow.h"
@@ -7,7 +10,7 @@
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "serialmanager.h"
-#include "windowstesthelpers.h"
+#include "taskthread.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,33 +67,32 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        QDir(appDir).mkpath(QStringLiteral("data"));
-        QFile config(appDir + QStringLiteral("/data/config.xml"));
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write("<?xml version=\"1.0\"?>\n<tavro version=\"V1.01\">\n"
-                     " <menu><test name=\"show\">true</test><help name=\"dataUpdate\">true</help></menu>\n"
-                     " <debug><mainTest name=\"mainTest\">false</mainTest><widget name=\"show\">true</widget>"
-                     "</debug>\n <itemEdit><eid name=\"show\">false</eid></itemEdit>\n</tavro>\n");
-        config.close();
-
-        const QString error = testhelp::writeFixtureDb({
-            QStringLiteral("INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
-                           "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
-                           "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
-            QStringLiteral(
-                "INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
-                "('Register Map','p1-registers.html','P1'),('Settings Reference','p1-settings.html','P1'),"
-                "('Escape','../../outside.html','P3')"),
-            QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,''),(20,2,1,2,'')"),
-            // One setting with a register field, so P1 has registers to export.
-            QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
-            QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
-            QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
-        });
+        const QString error = writeAppConfig({ QStringLiteral("showTestMenu"),
+            QStringLiteral("showDataUpdate"), QStringLiteral("showDebugConsole") });
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+        QVERIFY2(db.build(QStringList {
+                     QStringLiteral(
+                         "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
+                         "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
+                         "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
+                     QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
+                                    "('Register Map','p1-registers.html','P1'),('Settings "
+                                    "Reference','p1-settings.html','P1'),"
+                                    "('Escape','../../outside.html','P3')"),
+                     QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,''),(20,2,1,2,'')"),
+                     // One setting with a register field, so P1 has registers to export.
+                     QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
+                     QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
+                     QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
+                 }),
+            qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
         QVERIFY(AppConfig::instance()->showTestMenu);
         setLogSink([this](const QString &text) { logged << text; });
+        // The board search of the chip page would reconnect a listed board
+        // behind the tests' backs.
+        TaskThread::shared()->stop();
     }
 
     void init() { SerialManager::instance()->closePort(); }
@@ -152,13 +154,19 @@ private slots:
 
     void probeResultSwitchesOnlineEntries()
     {
+        NetworkParams::instance()->setValue(NetworkKey::status, QString());
         MainWindow window(QStringLiteral("P2"));
         QMenu *help = menuNamed(&window, QStringLiteral("Help"));
         QAction *check = actionNamed(help, QStringLiteral("Check For Updates"));
         QAction *data = actionNamed(help, QStringLiteral("Data Update"));
-        // Without configured servers the probe fails: the entries stay off.
-        QTest::qWait(300);
-        QVERIFY(!check->isEnabled());
+        // On before the window's probe has started, so that only its result
+        // can switch them off: without configured servers the probe fails.
+        QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, true)));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!check->isEnabled(), 30000);
+        QVERIFY(!data->isEnabled());
+
         // A positive result enables them; no server offers a version here, so
         // no dialog stays.
         QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, true)));
@@ -172,44 +180,57 @@ private slots:
 
     void leavingWhileTheVersionQueryWaits()
     {
-        // A server that takes the request and does not answer until told.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QList<QPointer<QTcpSocket>> held;
-        connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (server.hasPendingConnections())
-                held << server.nextPendingConnection();
-        });
-
         NetworkParams::instance()->setValue(NetworkKey::status, QString());
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("P2"));
         window->show();
         // The window's own probe finds no server and says so.
-        QTRY_COMPARE(NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"));
-        QTest::qWait(50);
-        NetworkParams::instance()->setValue(NetworkKey::webUrl,
-            QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
-        NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"), 30000);
 
-        // While the positive probe result asks for a newer version, the user
-        // switches chips; then the server gives up on the request.
-        QTimer::singleShot(200, &server, [&] {
-            actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))
-                ->trigger();
-        });
-        QTimer::singleShot(400, &server, [&] {
+        // A server that takes the request and answers nothing; it gives up
+        // on the request once the window has gone.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QPointer<QTcpSocket>> held;
+        auto giveUp = [&] {
             server.close();
             for (const QPointer<QTcpSocket> &socket : qAsConst(held)) {
                 if (socket)
                     socket->abort();
             }
+        };
+        connect(window.data(), &QObject::destroyed, &server, giveUp, Qt::QueuedConnection);
+        // While the positive probe result asks for a newer version, the user
+        // switches chips, once, whatever else connects.
+        bool switched = false;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (server.hasPendingConnections())
+                held << server.nextPendingConnection();
+            if (switched)
+                return;
+            switched = true;
+            QMetaObject::invokeMethod(
+                &server,
+                [&] {
+                    if (window)
+                        actionNamed(
+                            menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))
+                            ->trigger();
+                },
+                Qt::QueuedConnection);
         });
+        NetworkParams::instance()->setValue(NetworkKey::webUrl,
+            QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(server.serverPort()));
+        NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("1"));
+
         QVERIFY(QMetaObject::invokeMethod(
             window, "networkStatusChangeSlot", Qt::QueuedConnection, Q_ARG(bool, true)));
-        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 30000);
+        QTRY_VERIFY(!server.isListening());
         QVERIFY(!held.isEmpty());
         QCOMPARE(visibleTopLevels<ListWidget>().size(), 1);
         NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("0"));
+        NetworkParams::instance()->setValue(NetworkKey::webUrl, QString());
     }
 
     void exitAsksCancelThenOk()
@@ -218,19 +239,17 @@ private slots:
         window->show();
         QAction *exit = actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Exit"));
 
-        testhelp::SeenBox seen;
-        testhelp::answerNextBox(&seen, QStringLiteral("Cancel"));
+        DialogAnswerer dialogs;
+        dialogs.answer(QStringLiteral("Cancel"));
         exit->trigger();
-        QVERIFY(seen.shown);
-        QCOMPARE(seen.title, QStringLiteral("Exit"));
-        QCOMPARE(seen.text, QStringLiteral("Are you sure to exit"));
-        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(dialogs.titlesAndTexts(), QStringList(QStringLiteral("Exit|Are you sure to exit")));
+        QCOMPARE(dialogs.seen().first().icon, QMessageBox::Warning);
         QVERIFY(window->isVisible());
 
-        seen = {};
-        testhelp::answerNextBox(&seen, QStringLiteral("OK"));
+        dialogs.answer(QStringLiteral("OK"));
         exit->trigger();
-        QVERIFY(seen.shown);
+        QCOMPARE(dialogs.seen().size(), 2);
+        QCOMPARE(dialogs.seen().last().answer, QStringLiteral("OK"));
         QTRY_VERIFY(window.isNull());
     }
 
@@ -238,12 +257,11 @@ private slots:
     {
         QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
         window->show();
-        testhelp::SeenBox seen;
-        QPointer<QTimer> watch = testhelp::answerNextBox(&seen, QString(), 500);
+        // The question would come up within trigger(), from closeEvent.
+        DialogAnswerer dialogs;
         actionNamed(menuNamed(window, QStringLiteral("System")), QStringLiteral("Select Chips"))->trigger();
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
         QTRY_VERIFY(window.isNull());
-        QVERIFY(!seen.shown);
-        delete watch;
         QCOMPARE(visibleTopLevels<ListWidget>().size(), 1);
 
         // The console, with what it logged, moves on to the next main window.
@@ -264,7 +282,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         qputenv("TAVRO_EXTRA_PORTS", (board.portPath() + QLatin1Char(',') + notAPort).toLocal8Bit());
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        // Identification is not what this is about.
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
 
         MainWindow window(QStringLiteral("P1"));
         window.show();
@@ -287,16 +306,15 @@ private slots:
         QVERIFY(names.endsWith(notAPort));
 
         // Connecting a file that is no serial port warns with its name.
-        testhelp::SeenBox seen;
-        testhelp::answerNextBox(&seen);
+        DialogAnswerer dialogs;
         actions.last()->trigger();
-        QVERIFY(seen.shown);
-        QCOMPARE(seen.title, QStringLiteral("Exit"));
-        QCOMPARE(seen.text, QStringLiteral("Connect %1 is failed, please try again later!").arg(notAPort));
+        QCOMPARE(dialogs.titlesAndTexts(),
+            QStringList(QStringLiteral("Exit|Connect %1 is failed, please try again later!").arg(notAPort)));
 
         // "Auto Connect" closes the port and starts the search afresh; the
         // rebuilt menu shows nothing checked until the board is found again.
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        SerialManager::instance()->closePort();
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
         actions.first()->trigger();
         QCOMPARE(SerialManager::instance()->portName(), QString());
         ports->popup(QPoint(10, 10));
@@ -320,13 +338,7 @@ private slots:
         QVERIFY(!first->parentWidget());
 
         // The table does not block the main window: its "Export" still works.
-        QString opened;
-        testhelp::onNextModal(
-            [&](QWidget *w) {
-                opened = QString::fromLatin1(w->metaObject()->className());
-                w->close();
-            },
-            3000);
+        DialogAnswerer dialogs;
         QPushButton *exportBtn = nullptr;
         for (QPushButton *b : window->findChildren<QPushButton *>()) {
             if (b->text() == QLatin1String("Export"))
@@ -334,7 +346,8 @@ private slots:
         }
         QVERIFY(exportBtn);
         QTest::mouseClick(exportBtn, Qt::LeftButton);
-        QCOMPARE(opened, QStringLiteral("QFileDialog"));
+        QCOMPARE(dialogs.seen().size(), 1);
+        QCOMPARE(dialogs.seen().first().kind, QStringLiteral("file"));
 
         window->activateWindow();
         QTRY_VERIFY(window->isActiveWindow());
@@ -350,7 +363,7 @@ private slots:
         QPointer<RegisterDialog> second = visibleTopLevels<RegisterDialog>().first();
 
         // Leaving the window takes its register table along.
-        testhelp::answerNextBox(nullptr, QStringLiteral("OK"));
+        dialogs.answer(QStringLiteral("OK"));
         window->close();
         QTRY_VERIFY(second.isNull());
         QTRY_VERIFY(window.isNull());

@@ -2,27 +2,32 @@
 // written with its defaults at the first start).
 
 #include "appconfig.h"
+#include "dboperator.h"
+#include "fixturedatabase.h"
 #include "mainwindow.h"
 #include "printwidget.h"
-#include "windowstesthelpers.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestMainWindowPlain : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir dir;
+
 private slots:
     void initTestCase()
     {
         QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/data/config.xml"));
-        const QString error = testhelp::writeFixtureDb({
-            QStringLiteral("INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'','')"),
-        });
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
+        QVERIFY2(db.build(QStringLiteral(
+                     "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'','');")),
+            qPrintable(db.errorString()));
+        DbOperator::setDatabasePath(db.path());
         QVERIFY(!AppConfig::instance()->showTestMenu);
     }
 

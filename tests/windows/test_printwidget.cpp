@@ -13,11 +13,25 @@ class TestPrintWidget : public QObject
 {
     Q_OBJECT
 
+    // Texts join the last stamp's entry within 200 ms; waits that must end
+    // past that window take longer, never shorter, on a busy machine.
+    static constexpr int kPastJoinMs = 250;
+
     static QString plain() { return PrintWidget::instance()->textBrowser()->toPlainText(); }
+
+    // Consoles that exist, counted without instance(), which would make one.
+    static int consoles()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<PrintWidget *>(w) != nullptr;
+        return n;
+    }
 
     static int stamps(const QString &text)
     {
-        static const QRegularExpression stamp(QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "));
+        static const QRegularExpression stamp(
+            QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "));
         int n = 0;
         for (auto it = stamp.globalMatch(text); it.hasNext(); it.next())
             ++n;
@@ -25,25 +39,24 @@ class TestPrintWidget : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        PrintWidget::installAsLogSink();
-    }
+    void initTestCase() { PrintWidget::installAsLogSink(); }
 
     void init()
     {
         // A fresh console for every case, its welcome line shown and cleared
-        // away, and long enough ago that the next text is stamped.
+        // away, and long enough ago that the next text is stamped: the wait
+        // only ever errs on the long side.
         delete PrintWidget::instance();
         PrintWidget::instance();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(plain().contains(QStringLiteral("welcome TAVRO system\uFF01")), 30000);
+        QTest::qWait(kPastJoinMs);
         PrintWidget::instance()->textBrowser()->clear();
     }
 
     void firstTextIsStampedAndABurstJoins()
     {
+        // Texts right after each other, far inside the 200 ms.
         logText(QStringLiteral("one\n"));
-        QTest::qWait(100);
         logText(QStringLiteral("two\n"));
         const QString text = plain();
         QCOMPARE(stamps(text), 1);
@@ -54,7 +67,7 @@ private slots:
     void textsAfterAPauseAreStamped()
     {
         logText(QStringLiteral("one\n"));
-        QTest::qWait(250);
+        QTest::qWait(kPastJoinMs);
         logText(QStringLiteral("two\n"));
         QCOMPARE(stamps(plain()), 2);
     }
@@ -75,10 +88,11 @@ private slots:
         QScrollBar *bar = console->textBrowser()->verticalScrollBar();
         QVERIFY(bar->maximum() > 200);
         bar->setValue(0);
-        QTest::qWait(250);
+        QTest::qWait(kPastJoinMs);
+        // Right after each other, yet each stamped: scrolled up, the last
+        // stamp is not renewed.
         const int before = stamps(plain());
         logText(QStringLiteral("a\n"));
-        QTest::qWait(100);
         logText(QStringLiteral("b\n"));
         QCOMPARE(stamps(plain()), before + 2);
         QCOMPARE(bar->value(), 0);
@@ -88,7 +102,6 @@ private slots:
     {
         logText(QStringLiteral("old\n"));
         PrintWidget::instance()->textBrowser()->clear();
-        QTest::qWait(250);
         logText(QStringLiteral("new\n"));
         QVERIFY(!plain().contains(QStringLiteral("old")));
         QVERIFY(plain().contains(QStringLiteral("new")));
@@ -107,22 +120,16 @@ private slots:
         window.show();
         first->close();
         QTRY_VERIFY(first.isNull());
+        QCOMPARE(consoles(), 0);
         logText(QStringLiteral("after close\n"));
-        PrintWidget *second = PrintWidget::instance();
-        QVERIFY(second != nullptr);
-        QVERIFY(!second->isVisible());
+        QCOMPARE(consoles(), 1);
+        QVERIFY(!PrintWidget::instance()->isVisible());
         QVERIFY(plain().contains(QStringLiteral("after close")));
     }
 
     void workerThreadNeverCreatesTheConsole()
     {
         delete PrintWidget::instance();
-        auto consoles = [] {
-            int n = 0;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                n += qobject_cast<PrintWidget *>(w) != nullptr;
-            return n;
-        };
         QCOMPARE(consoles(), 0);
         QThread *worker = QThread::create([] { logText(QStringLiteral("from worker\n")); });
         worker->start();
@@ -140,7 +147,7 @@ private slots:
     {
         delete PrintWidget::instance();
         PrintWidget::instance();
-        QTRY_VERIFY_WITH_TIMEOUT(plain().contains(QStringLiteral("welcome TAVRO system\uFF01")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(plain().contains(QStringLiteral("welcome TAVRO system\uFF01")), 30000);
     }
 };
 

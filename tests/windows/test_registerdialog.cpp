@@ -1,8 +1,10 @@
+#include "dboperator.h"
+#include "dialoganswerer.h"
 #include "emulatorprocess.h"
+#include "fixturedatabase.h"
 #include "registerdialog.h"
 #include "registertable.h"
 #include "serialmanager.h"
-#include "windowstesthelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -79,6 +81,42 @@ QString ticked(RegisterDialog &dialog)
     return bits;
 }
 
+// Opens the board's port without identification, which is not under test
+// here: its single short attempt is what a busy machine would fail.
+void openBoard(const EmulatorProcess &board)
+{
+    SerialManager::instance()->closePort();
+    QVERIFY(SerialManager::instance()->openPort(board.portPath()));
+}
+
+// Records each change of a widget's enabled state together with the number
+// of requests the board had received by then.
+class EnabledLog : public QObject
+{
+public:
+    EnabledLog(QWidget *widget, EmulatorProcess &board)
+        : widget(widget)
+        , board(board)
+    {
+        widget->installEventFilter(this);
+    }
+    QStringList changes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget && event->type() == QEvent::EnabledChange)
+            changes << QStringLiteral("%1@%2")
+                           .arg(widget->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"))
+                           .arg(board.requestLines(0).size());
+        return false;
+    }
+
+private:
+    QWidget *widget;
+    EmulatorProcess &board;
+};
+
 void setHex(RegisterDialog &dialog, const QString &text)
 {
     auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"));
@@ -108,27 +146,29 @@ private slots:
         for (int rid = 0; rid < 20; ++rid)
             twenty << QStringLiteral("INSERT INTO registerTable VALUES(52,%1,%1,0,'')").arg(rid);
         // What the program knows: register values all 0 but 0x1A.
-        QString error = testhelp::writeFixtureDb(
-            QStringList {
-                QStringLiteral("INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
-                               "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
-                               "(50,9,127,0,''),(50,10,128,0,'')"),
-                QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),(51,3,256,0,''),"
-                               "(51,4,261,0,'')"),
-            }
-            + twenty);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase known(dir.filePath(QStringLiteral("chips.db")));
+        QVERIFY2(
+            known.build(QStringList {
+                            QStringLiteral(
+                                "INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
+                                "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
+                                "(50,9,127,0,''),(50,10,128,0,'')"),
+                            QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),"
+                                           "(51,3,256,0,''),(51,4,261,0,'')"),
+                        }
+                + twenty),
+            qPrintable(known.errorString()));
+        DbOperator::setDatabasePath(known.path());
         // What the board holds.
-        boardDb = dir.filePath(QStringLiteral("board.db"));
-        error = testhelp::writeFixtureDb(
-            {
-                QStringLiteral("INSERT INTO registerTable VALUES(50,1,26,63,''),(50,2,128,18,'')"),
-                QStringLiteral(
-                    "INSERT INTO registerTable VALUES(51,1,0,17,''),(51,2,5,51,''),(51,3,256,34,''),"
-                    "(51,4,261,68,'')"),
-            },
-            boardDb);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FixtureDatabase board(dir.filePath(QStringLiteral("board.db")));
+        QVERIFY2(board.build(QStringList {
+                     QStringLiteral("INSERT INTO registerTable VALUES(50,1,26,63,''),(50,2,128,18,'')"),
+                     QStringLiteral(
+                         "INSERT INTO registerTable VALUES(51,1,0,17,''),(51,2,5,51,''),(51,3,256,34,''),"
+                         "(51,4,261,68,'')"),
+                 }),
+            qPrintable(board.errorString()));
+        boardDb = board.path();
     }
 
     void init() { SerialManager::instance()->closePort(); }
@@ -265,16 +305,15 @@ private slots:
         // The board is found only now, so the grid still shows the values
         // from the database.
         EmulatorProcess board;
-        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList { "--reply-delay", "150" }));
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        QVERIFY(board.start(boardArgs(kNarrowCid)));
+        openBoard(board);
 
         clickCell(dialog, QStringLiteral("Reg80"));
         QCOMPARE(edit->text(), QStringLiteral("0x00"));
-        bool enabledDuringExchange = true;
-        QTimer::singleShot(80, &dialog, [&] { enabledDuringExchange = dialog.isEnabled(); });
+        // Off before the request left, on again only after its answer came.
+        EnabledLog enabled(&dialog, board);
         QTest::mouseClick(button(&dialog, QStringLiteral("Read")), Qt::LeftButton);
-        QVERIFY(!enabledDuringExchange);
-        QVERIFY(dialog.isEnabled());
+        QCOMPARE(enabled.changes, (QStringList { "off@0", "on@1" }));
         QCOMPARE(edit->text(), QStringLiteral("0x12"));
         QCOMPARE(ticked(dialog), QStringLiteral("00010010"));
         QCOMPARE(cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x12"));
@@ -304,13 +343,13 @@ private slots:
     {
         EmulatorProcess board;
         QVERIFY(board.start(boardArgs(kWideCid)));
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        openBoard(board);
 
         RegisterDialog dialog(chipOf(kWideCid, QStringLiteral("W1")));
         dialog.show();
         // 0x000 and 0x100 share a low byte; each must get its own value.
-        QTRY_COMPARE(gridTexts(dialog).join(QLatin1Char('|')),
-            QStringLiteral("Reg0000 = 0x11|Reg0005 = 0x33|Reg0100 = 0x22|Reg0105 = 0x44"));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTexts(dialog).join(QLatin1Char('|')),
+            QStringLiteral("Reg0000 = 0x11|Reg0005 = 0x33|Reg0100 = 0x22|Reg0105 = 0x44"), 15000);
         auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"));
         QCOMPARE(edit->text(), QStringLiteral("0x11"));
 
@@ -331,23 +370,27 @@ private slots:
     void closedWhileAnExchangeWaits()
     {
         EmulatorProcess board;
-        // Every other request goes unanswered: the second identification
-        // connects, and the first read of all registers then waits.
-        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList { "--answer-every", "2" }));
-        (void)SerialManager::instance()->connectPort(board.portPath());
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        // Only every third request is answered: the first read of all
+        // registers waits through two attempts.
+        QVERIFY(board.start(boardArgs(kNarrowCid) + QStringList { "--answer-every", "3" }));
+        openBoard(board);
 
         QPointer<RegisterDialog> dialog = new RegisterDialog(chipOf(kNarrowCid, QStringLiteral("N1")));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
-        // The first read of all registers starts after 100 ms; its first attempt
-        // goes unanswered for a second.
+        // Closed as soon as the board has the read's first request.
         bool enabledDuringExchange = true;
-        QTimer::singleShot(500, dialog.data(), [&] {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, dialog.data(), [&] {
+            if (board.requestLines(0).isEmpty())
+                return;
+            watch.stop();
             enabledDuringExchange = dialog->isEnabled();
             dialog->close();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
+        watch.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
+        QVERIFY(!watch.isActive());
         QVERIFY(!enabledDuringExchange);
     }
 
@@ -358,13 +401,13 @@ private slots:
         for (int reg = 1; reg <= 7; ++reg)
             args << QStringLiteral("--fail-register") << QString::number(reg);
         QVERIFY(board.start(args));
-        QVERIFY(SerialManager::instance()->connectPort(board.portPath()));
+        openBoard(board);
 
-        testhelp::SeenBox readAll;
-        testhelp::answerNextBox(&readAll);
+        DialogAnswerer dialogs;
         RegisterDialog dialog(chipOf(kNarrowCid, QStringLiteral("N1")));
         dialog.show();
-        QTRY_VERIFY(readAll.shown);
+        QVERIFY(dialogs.waitForSeen(1));
+        const DialogAnswerer::Seen readAll = dialogs.seen().first();
         QCOMPARE(readAll.title, QStringLiteral("Tips:"));
         QCOMPARE(readAll.icon, QMessageBox::Information);
         QCOMPARE(readAll.text,
@@ -375,14 +418,11 @@ private slots:
             cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x12"));
 
         clickCell(dialog, QStringLiteral("Reg03"));
-        testhelp::SeenBox single;
-        testhelp::answerNextBox(&single);
         QTest::mouseClick(button(&dialog, QStringLiteral("Read")), Qt::LeftButton);
-        QCOMPARE(single.text, QStringLiteral("Reg03 read value is failed: \n"));
-        testhelp::answerNextBox(&single);
         QTest::mouseClick(button(&dialog, QStringLiteral("Write")), Qt::LeftButton);
-        QCOMPARE(single.title, QStringLiteral("Tips:"));
-        QCOMPARE(single.text, QStringLiteral("Reg03 write value is failed: \n"));
+        QCOMPARE(dialogs.titlesAndTexts().mid(1),
+            (QStringList {
+                "Tips:|Reg03 read value is failed: \n", "Tips:|Reg03 write value is failed: \n" }));
         QVERIFY(board.writtenRegisters().isEmpty());
     }
 };
