@@ -36,10 +36,11 @@ const TableShape kTables[] = {
     { "mapTable", 3, { { 0, "key" }, { 1, "value" }, { 2, "groups" } } },
 };
 
-QString tr(const char *text)
+// The texts of this file, for the translators.
+struct ChipDatabase
 {
-    return QCoreApplication::translate("ChipDatabase", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ChipDatabase)
+};
 
 // A valid SQLite file starts with this text; checking it first keeps the
 // driver from treating any other file as an empty database.
@@ -75,27 +76,30 @@ DatabaseCheck checkShape(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next())
-        return { false, tr("The data file cannot be read") };
+        return { false, ChipDatabase::tr("The data file cannot be read") };
     if (q.value(0).toString() != QLatin1String("ok"))
-        return { false, tr("The data file is damaged") };
+        return { false, ChipDatabase::tr("The data file is damaged") };
 
     for (const TableShape &table : kTables) {
         QSqlQuery info(db);
         // The table names are this file's own constants, not outside input.
         if (!info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QLatin1String(table.name))))
-            return { false, tr("The data file cannot be read") };
+            return { false, ChipDatabase::tr("The data file cannot be read") };
         QStringList columns;
         while (info.next())
             columns.append(info.value(1).toString());
         if (columns.isEmpty())
-            return { false, tr("The data file lacks the table %1").arg(QLatin1String(table.name)) };
-        if (columns.size() < table.columns)
             return { false,
-                tr("The table %1 of the data file lacks columns").arg(QLatin1String(table.name)) };
+                ChipDatabase::tr("The data file lacks the table %1").arg(QLatin1String(table.name)) };
+        if (columns.size() < table.columns)
+            return {
+                false,
+                ChipDatabase::tr("The table %1 of the data file lacks columns").arg(QLatin1String(table.name))
+            };
         for (const auto &named : table.named) {
             if (columns.at(named.first).compare(QLatin1String(named.second), Qt::CaseInsensitive) != 0)
                 return { false,
-                    tr("The table %1 of the data file lacks the column %2")
+                    ChipDatabase::tr("The table %1 of the data file lacks the column %2")
                         .arg(QLatin1String(table.name), QLatin1String(named.second)) };
         }
     }
@@ -142,11 +146,11 @@ QString installedVersion(const QString &appDir)
 DatabaseCheck checkChipDatabase(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        return { false, tr("The data file was not found") };
+        return { false, ChipDatabase::tr("The data file was not found") };
     if (!hasSqliteHeader(path))
-        return { false, tr("The data file is not an SQLite database") };
+        return { false, ChipDatabase::tr("The data file is not an SQLite database") };
     DatabaseCheck result;
     if (!withReadOnlyConnection(path, [&result](QSqlDatabase &db) { result = checkShape(db); }))
-        result = { false, tr("The data file cannot be opened") };
+        result = { false, ChipDatabase::tr("The data file cannot be opened") };
     return result;
 }

@@ -10,10 +10,11 @@ namespace {
 
 constexpr int kLastListOid = 0xEFFF;
 
-QString tr(const char *text)
+// The texts of this file, for the translators.
+struct ContentCheck
 {
-    return QCoreApplication::translate("ContentCheck", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ContentCheck)
+};
 
 QString hex4(int eid)
 {
@@ -58,9 +59,9 @@ bool isSafePattern(const QString &pattern, QString *why)
         return false;
     };
     if (pattern.size() > kMaxPatternLength)
-        return refuse(tr("longer than %1 characters").arg(kMaxPatternLength));
+        return refuse(ContentCheck::tr("longer than %1 characters").arg(kMaxPatternLength));
     if (nestingDepth(pattern) > kMaxPatternNesting)
-        return refuse(tr("groups nested deeper than %1").arg(kMaxPatternNesting));
+        return refuse(ContentCheck::tr("groups nested deeper than %1").arg(kMaxPatternNesting));
     const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
     if (!re.isValid())
         return refuse(re.errorString());
@@ -78,7 +79,9 @@ QStringList findUnsafePatterns(const QVector<OptionInfo> &options)
         seen.insert(o.oid);
         QString why;
         if (!isSafePattern(o.pattern, &why))
-            out << tr("the validator pattern of option list %1 is refused: %2").arg(o.oid).arg(why);
+            out << ContentCheck::tr("the validator pattern of option list %1 is refused: %2")
+                       .arg(o.oid)
+                       .arg(why);
     }
     return out;
 }

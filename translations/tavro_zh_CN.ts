@@ -42,6 +42,48 @@
     </message>
 </context>
 <context>
+    <name>ChipDatabase</name>
+    <message>
+        <source>The data file cannot be read</source>
+        <translation>无法读取数据文件</translation>
+    </message>
+    <message>
+        <source>The data file is damaged</source>
+        <translation>数据文件已损坏</translation>
+    </message>
+    <message>
+        <source>The data file lacks the table %1</source>
+        <translation>数据文件缺少表 %1</translation>
+    </message>
+    <message>
+        <source>The table %1 of the data file lacks columns</source>
+        <translation>数据文件的表 %1 缺少列</translation>
+    </message>
+    <message>
+        <source>The table %1 of the data file lacks the column %2</source>
+        <translation>数据文件的表 %1 缺少列 %2</translation>
+    </message>
+    <message>
+        <source>The data file was not found</source>
+        <translation>找不到数据文件</translation>
+    </message>
+    <message>
+        <source>The data file is not an SQLite database</source>
+        <translation>数据文件不是 SQLite 数据库</translation>
+    </message>
+    <message>
+        <source>The data file cannot be opened</source>
+        <translation>无法打开数据文件</translation>
+    </message>
+</context>
+<context>
+    <name>ChipWidget</name>
+    <message>
+        <source>Writes %1</source>
+        <translation>写入 %1</translation>
+    </message>
+</context>
+<context>
     <name>ChipsWidget</name>
     <message>
         <source>Export</source>
@@ -74,6 +116,21 @@
     <message>
         <source>Tips</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>ContentCheck</name>
+    <message>
+        <source>longer than %1 characters</source>
+        <translation>长度超过 %1 个字符</translation>
+    </message>
+    <message>
+        <source>groups nested deeper than %1</source>
+        <translation>分组嵌套超过 %1 层</translation>
+    </message>
+    <message>
+        <source>the validator pattern of option list %1 is refused: %2</source>
+        <translation>选项列表 %1 的校验格式被拒绝：%2</translation>
     </message>
 </context>
 <context>
@@ -116,6 +173,18 @@
     <message>
         <source>%1 could not be written: %2</source>
         <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The settings of %1 give no registers; there is nothing to export.</source>
+        <translation>%1 的设置不产生任何寄存器，没有可导出的内容。</translation>
+    </message>
+    <message>
+        <source>there are no registers to write</source>
+        <translation>没有要写入的寄存器</translation>
     </message>
 </context>
 <context>
@@ -170,6 +239,29 @@
     <message>
         <source>Uart Tx</source>
         <translation>Uart Tx</translation>
+    </message>
+</context>
+<context>
+    <name>KQ3570</name>
+    <message>
+        <source>Raw: preamble, then the payload as it comes</source>
+        <translation>原始：前导码，然后原样发送载荷</translation>
+    </message>
+    <message>
+        <source>Fixed length: preamble, sync word, payload of the set length</source>
+        <translation>固定长度：前导码、同步字、设定长度的载荷</translation>
+    </message>
+    <message>
+        <source>Variable length: preamble, sync word, length byte, payload</source>
+        <translation>可变长度：前导码、同步字、长度字节、载荷</translation>
+    </message>
+    <message>
+        <source>Variable + address: preamble, sync word, length byte, address byte, payload</source>
+        <translation>可变长度 + 地址：前导码、同步字、长度字节、地址字节、载荷</translation>
+    </message>
+    <message>
+        <source>Whitened: preamble, sync word, whitened payload of the set length</source>
+        <translation>白化：前导码、同步字、设定长度的白化载荷</translation>
     </message>
 </context>
 <context>
@@ -410,6 +502,236 @@
     <message>
         <source>Double-click a cell to read all registers; click a cell to copy its value to the right-hand side.</source>
         <translation>双击表格单元为读取所有寄存器，单击表格单元为更新至右边内容</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFile</name>
+    <message>
+        <source>the file is larger than a settings file can be (%1 bytes)</source>
+        <translation>文件大于设置文件的上限（%1 字节）</translation>
+    </message>
+    <message>
+        <source>the file is not readable JSON (%1 at byte %2)</source>
+        <translation>文件不是可读的 JSON（第 %2 字节处：%1）</translation>
+    </message>
+    <message>
+        <source>the file is not a TAVRO settings file</source>
+        <translation>该文件不是 TAVRO 设置文件</translation>
+    </message>
+    <message>
+        <source>the file has no valid format version</source>
+        <translation>文件没有有效的格式版本</translation>
+    </message>
+    <message>
+        <source>the file was written in format %1 by a newer TAVRO; this one reads format %2</source>
+        <translation>该文件由较新的 TAVRO 以格式 %1 写入；本程序读取格式 %2</translation>
+    </message>
+    <message>
+        <source>&quot;program&quot; is not a text</source>
+        <translation>“program”不是文本</translation>
+    </message>
+    <message>
+        <source>the file names no chip</source>
+        <translation>文件未指明芯片</translation>
+    </message>
+    <message>
+        <source>the chip&apos;s &quot;cid&quot; is not a whole number</source>
+        <translation>芯片的“cid”不是整数</translation>
+    </message>
+    <message>
+        <source>the file has no list of settings</source>
+        <translation>文件中没有设置列表</translation>
+    </message>
+    <message>
+        <source>the file holds more settings than any chip has</source>
+        <translation>文件中的设置数量超过任何芯片</translation>
+    </message>
+    <message>
+        <source>setting %1 of the file</source>
+        <translation>文件中的第 %1 个设置</translation>
+    </message>
+    <message>
+        <source>%1 is not an object</source>
+        <translation>%1 不是对象</translation>
+    </message>
+    <message>
+        <source>%1 has no valid &quot;eid&quot;</source>
+        <translation>%1 没有有效的“eid”</translation>
+    </message>
+    <message>
+        <source>item %1 appears twice</source>
+        <translation>项目 %1 出现了两次</translation>
+    </message>
+    <message>
+        <source>item %1 has no text</source>
+        <translation>项目 %1 没有文本</translation>
+    </message>
+    <message>
+        <source>the text of item %1 is longer than any setting takes</source>
+        <translation>项目 %1 的文本超过任何设置可接受的长度</translation>
+    </message>
+    <message>
+        <source>the name of item %1 is not a text</source>
+        <translation>项目 %1 的名称不是文本</translation>
+    </message>
+    <message>
+        <source>&quot;enabled&quot; of item %1 is not true or false</source>
+        <translation>项目 %1 的“enabled”不是 true 或 false</translation>
+    </message>
+    <message>
+        <source>the option index of item %1 is not a whole number of 0 or more</source>
+        <translation>项目 %1 的选项序号不是大于等于 0 的整数</translation>
+    </message>
+    <message>
+        <source>&quot;registers&quot; is not an object</source>
+        <translation>“registers”不是对象</translation>
+    </message>
+    <message>
+        <source>the file holds more registers than any chip has</source>
+        <translation>文件中的寄存器数量超过任何芯片</translation>
+    </message>
+    <message>
+        <source>the register entry &quot;%1&quot; is not an address and a value in hexadecimal</source>
+        <translation>寄存器条目“%1”不是十六进制的地址和值</translation>
+    </message>
+    <message>
+        <source>item %1 (%2) is not a setting of %3</source>
+        <translation>项目 %1（%2）不是 %3 的设置</translation>
+    </message>
+    <message>
+        <source>item %1 (%2) is %3 on this page</source>
+        <translation>项目 %1（%2）在此页面上是%3</translation>
+    </message>
+    <message>
+        <source>a list, and the file gives no option index</source>
+        <translation>列表，而文件未给出选项序号</translation>
+    </message>
+    <message>
+        <source>a text field, and the file gives an option index</source>
+        <translation>文本框，而文件给出了选项序号</translation>
+    </message>
+    <message>
+        <source>item %1 (%2): the page&apos;s rules do not keep &quot;%3&quot; here; it reads &quot;%4&quot;</source>
+        <translation>项目 %1（%2）：页面规则不能在此保持“%3”；当前为“%4”</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not allowed; allowed: %3</source>
+        <translation>%1：不允许“%2”；允许：%3</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is switched %3; it was saved switched %4</source>
+        <translation>%1（%2）当前为%3；保存时为%4</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>the settings now convert to other values than when they were saved, in the registers %1</source>
+        <translation>这些设置现在转换出的寄存器值与保存时不同，涉及寄存器 %1</translation>
+    </message>
+    <message>
+        <source>the chip database cannot be read: %1</source>
+        <translation>无法读取芯片数据库：%1</translation>
+    </message>
+    <message>
+        <source>the chip %1 is not in the catalogue</source>
+        <translation>芯片 %1 不在芯片目录中</translation>
+    </message>
+    <message>
+        <source>the file&apos;s chip %1 has the id %2, the catalogue&apos;s has %3</source>
+        <translation>文件中的芯片 %1 的编号为 %2，芯片目录中的为 %3</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a settings file can be</source>
+        <translation>%1 大于设置文件的上限</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 has no setting %2</source>
+        <translation>%1 没有设置 %2</translation>
+    </message>
+    <message>
+        <source>%1 has no setting named &quot;%2&quot;</source>
+        <translation>%1 没有名为“%2”的设置</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names %2 settings (%3); give the item id instead</source>
+        <translation>“%1”对应 %2 个设置（%3）；请改用项目编号</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3; allowed: %4</source>
+        <translation>%1（%2）：%3；允许：%4</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsModel</name>
+    <message>
+        <source>the chip %1 is not in the catalogue</source>
+        <translation>芯片 %1 不在芯片目录中</translation>
+    </message>
+    <message>
+        <source>one of the options</source>
+        <translation>选项之一</translation>
+    </message>
+    <message>
+        <source>hexadecimal </source>
+        <translation>十六进制 </translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 至 %2</translation>
+    </message>
+    <message>
+        <source>at least %1</source>
+        <translation>至少 %1</translation>
+    </message>
+    <message>
+        <source>at most %1</source>
+        <translation>至多 %1</translation>
+    </message>
+    <message>
+        <source>a text the field&apos;s pattern accepts</source>
+        <translation>符合该字段格式的文本</translation>
+    </message>
+    <message>
+        <source>any text</source>
+        <translation>任意文本</translation>
+    </message>
+    <message>
+        <source>no option is chosen</source>
+        <translation>未选择任何选项</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not one of the options</source>
+        <translation>“%1”不是可选项之一</translation>
+    </message>
+    <message>
+        <source>the field is empty</source>
+        <translation>该字段为空</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not accepted here</source>
+        <translation>此处不接受“%1”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>%1 is outside %2</source>
+        <translation>%1 超出范围 %2</translation>
     </message>
 </context>
 <context>

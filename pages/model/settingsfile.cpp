@@ -17,10 +17,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// The texts of this file, for the translators.
+struct SettingsFile
 {
-    return QCoreApplication::translate("SettingsFile", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+};
 
 QString hex4(int eid)
 {
@@ -81,83 +82,87 @@ bool parseSettingsJson(const QByteArray &bytes, SettingsDocument &doc, QString *
         return false;
     };
     if (bytes.size() > kMaxSettingsFileBytes)
-        return fail(
-            tr("the file is larger than a settings file can be (%1 bytes)").arg(kMaxSettingsFileBytes));
+        return fail(SettingsFile::tr("the file is larger than a settings file can be (%1 bytes)")
+                        .arg(kMaxSettingsFileBytes));
     QJsonParseError parse;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError)
-        return fail(
-            tr("the file is not readable JSON (%1 at byte %2)").arg(parse.errorString()).arg(parse.offset));
+        return fail(SettingsFile::tr("the file is not readable JSON (%1 at byte %2)")
+                        .arg(parse.errorString())
+                        .arg(parse.offset));
     if (!json.isObject())
-        return fail(tr("the file is not a TAVRO settings file"));
+        return fail(SettingsFile::tr("the file is not a TAVRO settings file"));
     const QJsonObject root = json.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kSettingsFormat))
-        return fail(tr("the file is not a TAVRO settings file"));
+        return fail(SettingsFile::tr("the file is not a TAVRO settings file"));
     int version = 0;
     if (!wholeNumber(root.value(QStringLiteral("version")), version) || version < 1)
-        return fail(tr("the file has no valid format version"));
+        return fail(SettingsFile::tr("the file has no valid format version"));
     if (version > kSettingsFormatVersion)
-        return fail(tr("the file was written in format %1 by a newer TAVRO; this one reads format %2")
-                        .arg(version)
-                        .arg(kSettingsFormatVersion));
+        return fail(
+            SettingsFile::tr("the file was written in format %1 by a newer TAVRO; this one reads format %2")
+                .arg(version)
+                .arg(kSettingsFormatVersion));
     doc = SettingsDocument();
     doc.formatVersion = version;
     const QJsonValue program = root.value(QStringLiteral("program"));
     if (!program.isUndefined() && !program.isString())
-        return fail(tr("\"program\" is not a text"));
+        return fail(SettingsFile::tr("\"program\" is not a text"));
     doc.program = program.toString().left(kMaxSettingsText);
 
     const QJsonValue chipValue = root.value(QStringLiteral("chip"));
     if (!chipValue.isObject())
-        return fail(tr("the file names no chip"));
+        return fail(SettingsFile::tr("the file names no chip"));
     const QJsonObject chip = chipValue.toObject();
     if (!chip.value(QStringLiteral("name")).isString()
         || chip.value(QStringLiteral("name")).toString().isEmpty())
-        return fail(tr("the file names no chip"));
+        return fail(SettingsFile::tr("the file names no chip"));
     doc.chipName = chip.value(QStringLiteral("name")).toString().left(kMaxSettingsText);
     const QJsonValue cid = chip.value(QStringLiteral("cid"));
     if (!cid.isUndefined() && !wholeNumber(cid, doc.cid))
-        return fail(tr("the chip's \"cid\" is not a whole number"));
+        return fail(SettingsFile::tr("the chip's \"cid\" is not a whole number"));
 
     const QJsonValue settingsValue = root.value(QStringLiteral("settings"));
     if (!settingsValue.isArray())
-        return fail(tr("the file has no list of settings"));
+        return fail(SettingsFile::tr("the file has no list of settings"));
     const QJsonArray settings = settingsValue.toArray();
     if (settings.size() > kMaxSettingsEntries)
-        return fail(tr("the file holds more settings than any chip has"));
+        return fail(SettingsFile::tr("the file holds more settings than any chip has"));
     QSet<int> seen;
     for (int i = 0; i < settings.size(); ++i) {
-        const QString where = tr("setting %1 of the file").arg(i + 1);
+        const QString where = SettingsFile::tr("setting %1 of the file").arg(i + 1);
         if (!settings.at(i).isObject())
-            return fail(tr("%1 is not an object").arg(where));
+            return fail(SettingsFile::tr("%1 is not an object").arg(where));
         const QJsonObject o = settings.at(i).toObject();
         SettingsDocument::Entry entry;
         if (!wholeNumber(o.value(QStringLiteral("eid")), entry.eid) || entry.eid <= 0)
-            return fail(tr("%1 has no valid \"eid\"").arg(where));
+            return fail(SettingsFile::tr("%1 has no valid \"eid\"").arg(where));
         if (seen.contains(entry.eid))
-            return fail(tr("item %1 appears twice").arg(hex4(entry.eid)));
+            return fail(SettingsFile::tr("item %1 appears twice").arg(hex4(entry.eid)));
         seen.insert(entry.eid);
         const QJsonValue text = o.value(QStringLiteral("text"));
         if (!text.isString())
-            return fail(tr("item %1 has no text").arg(hex4(entry.eid)));
+            return fail(SettingsFile::tr("item %1 has no text").arg(hex4(entry.eid)));
         entry.text = text.toString();
         if (entry.text.size() > kMaxSettingsText)
-            return fail(tr("the text of item %1 is longer than any setting takes").arg(hex4(entry.eid)));
+            return fail(SettingsFile::tr("the text of item %1 is longer than any setting takes")
+                            .arg(hex4(entry.eid)));
         const QJsonValue name = o.value(QStringLiteral("name"));
         if (!name.isUndefined() && !name.isString())
-            return fail(tr("the name of item %1 is not a text").arg(hex4(entry.eid)));
+            return fail(SettingsFile::tr("the name of item %1 is not a text").arg(hex4(entry.eid)));
         entry.name = name.toString().left(kMaxSettingsText);
         const QJsonValue enabled = o.value(QStringLiteral("enabled"));
         if (!enabled.isUndefined()) {
             if (!enabled.isBool())
-                return fail(tr("\"enabled\" of item %1 is not true or false").arg(hex4(entry.eid)));
+                return fail(
+                    SettingsFile::tr("\"enabled\" of item %1 is not true or false").arg(hex4(entry.eid)));
             entry.enabled = enabled.toBool();
             entry.hasEnabled = true;
         }
         const QJsonValue index = o.value(QStringLiteral("index"));
         if (!index.isUndefined()) {
             if (!wholeNumber(index, entry.index) || entry.index < 0)
-                return fail(tr("the option index of item %1 is not a whole number of 0 or more")
+                return fail(SettingsFile::tr("the option index of item %1 is not a whole number of 0 or more")
                                 .arg(hex4(entry.eid)));
             entry.hasIndex = true;
         }
@@ -167,10 +172,10 @@ bool parseSettingsJson(const QByteArray &bytes, SettingsDocument &doc, QString *
     const QJsonValue registersValue = root.value(QStringLiteral("registers"));
     if (!registersValue.isUndefined()) {
         if (!registersValue.isObject())
-            return fail(tr("\"registers\" is not an object"));
+            return fail(SettingsFile::tr("\"registers\" is not an object"));
         const QJsonObject registers = registersValue.toObject();
         if (registers.size() > kMaxSettingsEntries)
-            return fail(tr("the file holds more registers than any chip has"));
+            return fail(SettingsFile::tr("the file holds more registers than any chip has"));
         for (auto it = registers.constBegin(); it != registers.constEnd(); ++it) {
             bool addressOk = false;
             bool valueOk = false;
@@ -179,8 +184,9 @@ bool parseSettingsJson(const QByteArray &bytes, SettingsDocument &doc, QString *
             const QString text = it.value().toString();
             const int value = text.startsWith(QLatin1String("0x")) ? text.mid(2).toInt(&valueOk, 16) : -1;
             if (!addressOk || !valueOk || address < 0 || value < 0)
-                return fail(tr("the register entry \"%1\" is not an address and a value in hexadecimal")
-                                .arg(it.key()));
+                return fail(
+                    SettingsFile::tr("the register entry \"%1\" is not an address and a value in hexadecimal")
+                        .arg(it.key()));
             doc.registers.insert(address, value);
         }
     }
@@ -231,15 +237,16 @@ bool applySettings(
     for (const SettingsDocument::Entry &entry : doc.entries) {
         const SettingItem *item = model.item(entry.eid);
         if (!item) {
-            found << tr("item %1 (%2) is not a setting of %3")
+            found << SettingsFile::tr("item %1 (%2) is not a setting of %3")
                          .arg(hex4(entry.eid), entry.name, model.chip().name);
             continue;
         }
         if (item->control.listMode != entry.hasIndex) {
-            found << tr("item %1 (%2) is %3 on this page")
+            found << SettingsFile::tr("item %1 (%2) is %3 on this page")
                          .arg(hex4(entry.eid), item->info.name,
-                             item->control.listMode ? tr("a list, and the file gives no option index")
-                                                    : tr("a text field, and the file gives an option index"));
+                             item->control.listMode
+                                 ? SettingsFile::tr("a list, and the file gives no option index")
+                                 : SettingsFile::tr("a text field, and the file gives an option index"));
             continue;
         }
         byEid.insert(entry.eid, &entry);
@@ -341,11 +348,12 @@ bool applySettings(
         const SettingsDocument::Entry &entry = *byEid.value(eid);
         const SettingItem &item = *model.item(eid);
         if (!holdsEntry(model, entry))
-            found << tr("item %1 (%2): the page's rules do not keep \"%3\" here; it reads \"%4\"")
+            found << SettingsFile::tr(
+                "item %1 (%2): the page's rules do not keep \"%3\" here; it reads \"%4\"")
                          .arg(hex4(eid), item.info.name, entry.text, item.text());
     }
     for (const SettingsModel::Problem &p : model.problems())
-        found << tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);
+        found << SettingsFile::tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);
     if (problems)
         *problems = found;
     if (!found.isEmpty())
@@ -356,9 +364,10 @@ bool applySettings(
         const SettingsDocument::Entry &entry = *byEid.value(eid);
         const SettingItem &item = *model.item(eid);
         if (entry.hasEnabled && item.enabled != entry.enabled)
-            differs << tr("%1 (%2) is switched %3; it was saved switched %4")
-                           .arg(item.info.name, hex4(eid), item.enabled ? tr("on") : tr("off"),
-                               entry.enabled ? tr("on") : tr("off"));
+            differs << SettingsFile::tr("%1 (%2) is switched %3; it was saved switched %4")
+                           .arg(item.info.name, hex4(eid),
+                               item.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"),
+                               entry.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"));
     }
     if (!doc.registers.isEmpty()) {
         const RegisterData data = model.convert();
@@ -374,8 +383,9 @@ bool applySettings(
             if (data.registers.value(address, -1) != doc.registers.value(address, -1))
                 registers << QString::asprintf("0x%02X", address);
         if (!registers.isEmpty())
-            differs << tr("the settings now convert to other values than when they were saved, in the "
-                          "registers %1")
+            differs << SettingsFile::tr(
+                "the settings now convert to other values than when they were saved, in the "
+                "registers %1")
                            .arg(registers.join(QStringLiteral(", ")));
     }
     if (warnings)
@@ -392,17 +402,17 @@ std::unique_ptr<SettingsModel> openSettingsBytes(
     QVector<ChipInfo> chips;
     if (!db.findChipsTable(chips, 0, doc.chipName)) {
         if (error)
-            *error = tr("the chip database cannot be read: %1").arg(db.lastError());
+            *error = SettingsFile::tr("the chip database cannot be read: %1").arg(db.lastError());
         return nullptr;
     }
     if (chips.isEmpty()) {
         if (error)
-            *error = tr("the chip %1 is not in the catalogue").arg(doc.chipName);
+            *error = SettingsFile::tr("the chip %1 is not in the catalogue").arg(doc.chipName);
         return nullptr;
     }
     if (doc.cid != 0 && doc.cid != chips.first().cid) {
         if (error)
-            *error = tr("the file's chip %1 has the id %2, the catalogue's has %3")
+            *error = SettingsFile::tr("the file's chip %1 has the id %2, the catalogue's has %3")
                          .arg(doc.chipName)
                          .arg(doc.cid)
                          .arg(chips.first().cid);
@@ -432,19 +442,19 @@ std::unique_ptr<SettingsModel> openSettingsFile(
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = tr("%1 cannot be read: %2").arg(path, file.errorString());
+            *error = SettingsFile::tr("%1 cannot be read: %2").arg(path, file.errorString());
         return nullptr;
     }
     if (file.size() > kMaxSettingsFileBytes) {
         if (error)
-            *error = tr("%1 is larger than a settings file can be").arg(path);
+            *error = SettingsFile::tr("%1 is larger than a settings file can be").arg(path);
         return nullptr;
     }
     const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
     QString why;
     auto model = openSettingsBytes(db, bytes, showItemId, &why, warnings);
     if (!model && error)
-        *error = tr("%1: %2").arg(QFileInfo(path).fileName(), why);
+        *error = SettingsFile::tr("%1: %2").arg(QFileInfo(path).fileName(), why);
     return model;
 }
 
@@ -458,7 +468,7 @@ int findSetting(const SettingsModel &model, const QString &nameOrId, QString *er
         if (model.hasItem(eid))
             return eid;
         if (error)
-            *error = tr("%1 has no setting %2").arg(model.chip().name, nameOrId);
+            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, nameOrId);
         return 0;
     }
     QList<int> matches;
@@ -469,12 +479,12 @@ int findSetting(const SettingsModel &model, const QString &nameOrId, QString *er
         return matches.first();
     if (error) {
         if (matches.isEmpty()) {
-            *error = tr("%1 has no setting named \"%2\"").arg(model.chip().name, nameOrId);
+            *error = SettingsFile::tr("%1 has no setting named \"%2\"").arg(model.chip().name, nameOrId);
         } else {
             QStringList ids;
             for (int m : qAsConst(matches))
                 ids << hex4(m);
-            *error = tr("\"%1\" names %2 settings (%3); give the item id instead")
+            *error = SettingsFile::tr("\"%1\" names %2 settings (%3); give the item id instead")
                          .arg(nameOrId)
                          .arg(matches.size())
                          .arg(ids.join(QStringLiteral(", ")));
@@ -487,7 +497,7 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
 {
     if (!model.hasItem(eid)) {
         if (error)
-            *error = tr("%1 has no setting %2").arg(model.chip().name, hex4(eid));
+            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, hex4(eid));
         return false;
     }
     model.setText(eid, value);
@@ -499,7 +509,7 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
         QString allowed = model.allowed(eid);
         if (item.control.listMode)
             allowed = item.control.options.join(QStringLiteral(", "));
-        *error = tr("%1 (%2): %3; allowed: %4").arg(item.info.name, hex4(eid), why, allowed);
+        *error = SettingsFile::tr("%1 (%2): %3; allowed: %4").arg(item.info.name, hex4(eid), why, allowed);
     }
     return false;
 }
