@@ -5,8 +5,10 @@
 #include "edititem.h"
 #include "log.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -70,6 +72,10 @@ void ChipWidget::connectModel()
         for (auto it = controls.cbegin(); it != controls.cend(); ++it)
             showSetting(it.key(), SettingsModel::AllChanges);
     });
+    connect(settings, &SettingsModel::defaultsTaken, this, [this] {
+        for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+            showMarks(it.key());
+    });
     connect(settings, &SettingsModel::packetIndexChange, this, &ChipWidget::packetIndexChange);
     // The page asks for tab pages as the chip model's interlocks do; the
     // model keeps which ones are on show.
@@ -93,6 +99,40 @@ void ChipWidget::showSetting(int eid, int changes)
             it.value()->setValidator(validatorFor(setting->pattern));
         it.value()->showState(*setting, changes);
     }
+    showMarks(eid);
+}
+
+void ChipWidget::showMarks(int eid)
+{
+    const SettingItem *setting = settings->item(eid);
+    if (!setting)
+        return;
+    const QString problem = setting->enabled ? settings->problem(eid) : QString();
+    const bool changed = !settings->isDefault(eid);
+    QStringList tip;
+    if (!problem.isEmpty())
+        tip << tr("Not accepted: %1. Allowed: %2.").arg(problem, settings->allowed(eid));
+    const QString fields = settings->logic()->describedFields(eid);
+    if (!fields.isEmpty())
+        tip << tr("Writes %1").arg(fields);
+    if (changed)
+        tip << tr("Default: %1").arg(settings->defaultText(eid));
+    const auto range = controls.equal_range(eid);
+    for (auto it = range.first; it != range.second; ++it) {
+        it.value()->showProblem(problem);
+        it.value()->showChanged(changed);
+        it.value()->setToolTip(tip.join(QLatin1Char('\n')));
+    }
+}
+
+void ChipWidget::addItemMenu(EditItem *item, QMenu *menu)
+{
+    const int eid = item->eid();
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
+    QAction *reset = menu->addAction(tr("Reset to Default (%1)").arg(settings->defaultText(eid)));
+    reset->setEnabled(!settings->isDefault(eid) && item->isEnabled());
+    connect(reset, &QAction::triggered, this, [this, eid] { settings->resetToDefault(eid); });
 }
 
 const QValidator *ChipWidget::validatorFor(const QString &pattern)
@@ -188,15 +228,15 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
     if (!setting->pattern.isEmpty())
         item->setValidator(validatorFor(setting->pattern));
     item->showState(*setting, SettingsModel::AllChanges);
-    const QString fields = settings->logic()->describedFields(info.eid);
-    if (!fields.isEmpty())
-        item->setToolTip(tr("Writes %1").arg(fields));
     // Connected last: filling the control reaches no rule.
     connect(item, &EditItem::editChanged, this, &ChipWidget::editItemEditChangedSlot);
     connect(item, &EditItem::switchedOn, this,
         [this](EditItem *control, bool on) { settings->viewEnabled(control->eid(), on); });
+    connect(item, &EditItem::menuRequested, this,
+        [this](EditItem *control, const QPoint &, QMenu *menu) { addItemMenu(control, menu); });
     items.insert(info.eid, item);
     controls.insert(info.eid, item);
+    showMarks(info.eid);
     connect(item, &QObject::destroyed, this, [this, item, eid = info.eid] {
         controls.remove(eid, item);
         if (items.value(eid) == item)

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class EditItem;
+class QMenu;
 class QValidator;
 
 // The configuration page of one chip: a view of the chip's settings model
@@ -113,6 +114,11 @@ protected:
 private:
     void connectModel();
     void showSetting(int eid, int changes);
+    // The marks and the tooltip of a setting's controls: a value the page
+    // does not accept, a value that differs from the default, the registers
+    // the setting writes.
+    void showMarks(int eid);
+    void addItemMenu(EditItem *item, QMenu *menu);
     const QValidator *validatorFor(const QString &pattern);
 
     SettingsModel *settings = nullptr;

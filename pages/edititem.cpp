@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -74,6 +75,31 @@ void EditItem::build(int layoutKind)
         [this](int index) { editChangeSlot(comboBox->itemText(index)); });
 
     unitLabel = new QLabel;
+    // The name labels the field for assistive technology and for its
+    // mnemonic.
+    nameLabel->setBuddy(lineEdit);
+
+    // The page adds its own entries to the field's menu.
+    auto menuAt = [this](QWidget *source, const QPoint &pos) {
+        QMenu *menu = nullptr;
+        if (auto *edit = qobject_cast<QLineEdit *>(source))
+            menu = edit->createStandardContextMenu();
+        else
+            menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QPoint global = source->mapToGlobal(pos);
+        emit menuRequested(this, global, menu);
+        if (menu->actions().isEmpty())
+            delete menu;
+        else
+            menu->popup(global);
+    };
+    for (QWidget *w : { static_cast<QWidget *>(lineEdit), static_cast<QWidget *>(comboBox),
+             static_cast<QWidget *>(this) }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+            [menuAt, w](const QPoint &pos) { menuAt(w, pos); });
+    }
 
     auto *rowA = new QHBoxLayout;
     rowA->addWidget(checkBox);
@@ -272,4 +298,27 @@ void EditItem::changeEvent(QEvent *event)
         lastSwitchedOn = on;
         emit switchedOn(this, on);
     }
+}
+
+void EditItem::showProblem(const QString &problem)
+{
+    const bool mark = !problem.isEmpty();
+    if (mark == marked)
+        return;
+    marked = mark;
+    // Only the marked fields get a style sheet of their own: the rest keep
+    // the application's style untouched.
+    const QString frame = mark ? QStringLiteral("border: 2px solid #e5484d; border-radius: 3px;") : QString();
+    lineEdit->setStyleSheet(frame.isEmpty() ? QString() : QStringLiteral("QLineEdit{%1}").arg(frame));
+    comboBox->setStyleSheet(frame.isEmpty() ? QString() : QStringLiteral("QComboBox{%1}").arg(frame));
+}
+
+void EditItem::showChanged(bool changedFromDefault)
+{
+    if (changedFromDefault == changed)
+        return;
+    changed = changedFromDefault;
+    QFont font = nameLabel->font();
+    font.setBold(changed);
+    nameLabel->setFont(font);
 }

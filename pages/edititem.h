@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QValidator;
 
 // The control of one chip setting: a name, then either a text field or a
@@ -72,9 +73,19 @@ public:
     // Shows a setting's state (the parts named by SettingsModel::Change
     // flags) without reporting it: the page's settings model changed it.
     void showState(const SettingItem &setting, int changes);
+    // Marks the field while its value is not accepted (a frame in a colour
+    // that reads on light and dark palettes alike); an empty text clears it.
+    void showProblem(const QString &problem);
+    bool hasProblem() const { return marked; }
+    // A bold name while the value differs from the chip's default.
+    void showChanged(bool changedFromDefault);
+    bool isChangedFromDefault() const { return changed; }
 
 signals:
     void editChanged(EditItem *item, const QString &text, int index);
+    // The user asked for the item's menu at pos (global); the page adds its
+    // entries (reset to default) to the field's own.
+    void menuRequested(EditItem *item, const QPoint &globalPos, QMenu *menu);
     // The item itself (not its page) was enabled or disabled by a caller.
     void switchedOn(EditItem *item, bool on);
 
@@ -103,4 +114,6 @@ private:
     // showState() is under way: changes are the model's, not the caller's.
     bool showing = false;
     bool lastSwitchedOn = true;
+    bool marked = false;
+    bool changed = false;
 };

@@ -210,6 +210,7 @@ void SettingsModel::start()
 void SettingsModel::markStarted()
 {
     defaults = snapshot();
+    emit defaultsTaken();
     clean = defaults;
     undoStack.clear();
     undoPos = 0;
@@ -870,6 +871,20 @@ bool SettingsModel::isDefault(int eid) const
     const SettingItem *s = item(eid);
     return !s || it == defaults.items.cend()
         || (s->value() == it.value().value() && s->text() == it.value().text());
+}
+
+void SettingsModel::resetToDefault(int eid)
+{
+    const auto it = defaults.items.constFind(eid);
+    if (it == defaults.items.cend() || !hasItem(eid))
+        return;
+    const SettingItem saved = it.value();
+    asOneEdit([&] {
+        if (saved.control.listMode)
+            setIndex(eid, saved.control.index);
+        else
+            setText(eid, saved.control.lineText);
+    });
 }
 
 SettingsModel::Snapshot SettingsModel::snapshot() const

@@ -220,6 +220,8 @@ public:
     QString defaultValue(int eid) const;
     QString defaultText(int eid) const;
     bool isDefault(int eid) const;
+    // Gives a setting its default back, as one edit (its rules run).
+    void resetToDefault(int eid);
 
     // Undo and redo of edits: an edit with everything its rules changed.
     Snapshot snapshot() const;
@@ -261,6 +263,8 @@ signals:
     void panelReplaced(int index);
     void panelTitleChanged(int which, const QString &title);
     void modifiedChanged(bool modified);
+    // markStarted() took the settings as the page's defaults.
+    void defaultsTaken();
     void undoStateChanged();
     // Everything changed at once (undo, redo, restore).
     void restored();
