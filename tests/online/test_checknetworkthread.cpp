@@ -195,4 +195,4 @@ void TestCheckNetworkThread::noServer()
 }
 
 QTEST_GUILESS_MAIN(TestCheckNetworkThread)
-#include "tst_checknetworkthread.moc"
+#include "test_checknetworkthread.moc"

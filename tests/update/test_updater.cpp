@@ -465,4 +465,4 @@ void UpdaterProgramTest::installsWhatThePackageToolBuilt()
 }
 
 QTEST_GUILESS_MAIN(UpdaterProgramTest)
-#include "tst_updater.moc"
+#include "test_updater.moc"

@@ -406,4 +406,4 @@ void TestUpdateDialog::updaterMissing()
 }
 
 QTEST_MAIN(TestUpdateDialog)
-#include "tst_updatedialog.moc"
+#include "test_updatedialog.moc"

@@ -410,4 +410,4 @@ void TestHttpManager::downloadCancel()
 }
 
 QTEST_GUILESS_MAIN(TestHttpManager)
-#include "tst_httpmanager.moc"
+#include "test_httpmanager.moc"

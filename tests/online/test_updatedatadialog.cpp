@@ -273,4 +273,4 @@ void TestUpdateDataDialog::progress()
 }
 
 QTEST_MAIN(TestUpdateDataDialog)
-#include "tst_updatedatadialog.moc"
+#include "test_updatedatadialog.moc"
