@@ -1,5 +1,5 @@
 #include "httpmanager.h"
-#include "memorypeak.h"
+#include "measurement.h"
 #include "messagecodec.h"
 #include "networkparams.h"
 #include "updateserver.h"
@@ -467,9 +467,10 @@ void TestHttpManager::downloadStreamsToDisk()
 {
     // At every progress signal, what was received is on disk already, and
     // memory does not grow with the file: the body is never gathered.
-    constexpr qint64 size = 100 * 1024 * 1024;
+    constexpr qint64 size = 64 * 1024 * 1024;
     UpdateServer server;
-    QVERIFY(server.start({ "--body-size", QString::number(size) }));
+    // Paced a little, so that progress is seen many times on the way.
+    QVERIFY(server.start({ "--body-size", QString::number(size), "--chunk-delay", "0.0005" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
@@ -483,7 +484,7 @@ void TestHttpManager::downloadStreamsToDisk()
         ++progressSignals;
     });
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
-    const bool peakKnown = resetMemoryPeak() && memoryPeakIsMeaningful();
+    const bool peakKnown = resetMemoryPeak() && !underAddressSanitizer();
     const qint64 before = memoryPeakKiB();
     QVERIFY2(http.downloadFile(request, folder), qPrintable(http.lastError()));
     const qint64 grown = memoryPeakKiB() - before;

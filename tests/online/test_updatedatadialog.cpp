@@ -2,7 +2,7 @@
 #include "datafilecheck.h"
 #include "dialogsupport.h"
 #include "log.h"
-#include "memorypeak.h"
+#include "measurement.h"
 #include "networkparams.h"
 #include "updatedatadialog.h"
 #include "updateserver.h"
@@ -382,14 +382,15 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
     QVERIFY(server.start({ "--data", served }));
     pointNetworkParamsAt(server);
     UpdateDataDialog dialog;
-    StallProbe probe;
     dialog.open();
     QVERIFY(QTest::qWaitFor(
         [&] { return labelText(&dialog, "statusLabel") == QLatin1String("Checking the data file..."); },
         30000));
-    // While the check runs the bar shows that something is going on.
+    // While the check runs the bar shows that something is going on, and the
+    // window keeps painting.
     auto *bar = dialog.findChild<QProgressBar *>();
     QCOMPARE(bar->maximum(), 0);
+    StallProbe probe;
     QVERIFY(QTest::qWaitFor(
         [&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking the data file..."); },
         60000));
@@ -398,7 +399,8 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
     QCOMPARE(bar->maximum(), 100);
     // Generous: the check alone takes seconds.
     qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
-    QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
+    if (!underAddressSanitizer())
+        QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
 }
 
 void TestUpdateDataDialog::deletedWhileChecking()

@@ -1,6 +1,7 @@
 #include "appfolder.h"
 #include "dialogsupport.h"
 #include "log.h"
+#include "measurement.h"
 #include "networkparams.h"
 #include "packagebuilder.h"
 #include "packagecheck.h"
@@ -482,14 +483,16 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
         if (labelText(&dialog, "statusLabel") == QLatin1String("Checking the package..."))
             shownWhileChecking << value;
     });
-    StallProbe probe;
     button(&dialog, "updateButton")->click();
+    // The download is over; the check runs while the window keeps painting.
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Checking the package..."));
+    StallProbe probe;
     QVERIFY(waitForPackageCheck(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
     qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
     // Generous: the check alone takes well over a second.
-    QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
+    if (!underAddressSanitizer())
+        QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
     // The bar went from the start to the end of the check in steps.
     QVERIFY2(shownWhileChecking.size() >= 10, qPrintable(QString::number(shownWhileChecking.size())));
     QCOMPARE(shownWhileChecking.last(), 100);

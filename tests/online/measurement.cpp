@@ -1,4 +1,4 @@
-#include "memorypeak.h"
+#include "measurement.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,17 +23,17 @@ qint64 memoryPeakKiB()
     return -1;
 }
 
-bool memoryPeakIsMeaningful()
+bool underAddressSanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return false;
+    return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return false;
-#else
     return true;
+#else
+    return false;
 #endif
 #else
-    return true;
+    return false;
 #endif
 }
