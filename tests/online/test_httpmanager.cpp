@@ -211,6 +211,7 @@ void TestHttpManager::postFailures_data()
     QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false << notUnderstood;
     QTest::newRow("web page") << QStringList { "--fault", "html" } << false << notUnderstood;
     QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time";
+    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << "too large";
 }
 
 void TestHttpManager::postFailures()

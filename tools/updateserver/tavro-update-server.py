@@ -190,6 +190,15 @@ class Handler(BaseHTTPRequestHandler):
             if opts.fault == "http-error":
                 self.send_error(opts.status)
                 return
+            if opts.fault == "endless" and self.path == WEB_PATH:
+                # An answer to a message that never ends.
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.end_headers()
+                for piece in self.generated_pieces(None):
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                return
             if opts.fault in ("garbage", "html"):
                 if opts.fault == "garbage":
                     data, kind = b'{"cmd": "21", "data": [ {"len": ', "application/json"
@@ -267,7 +276,7 @@ def main():
                         help="refuse: close without answering; http-error: answer --status; "
                              "hang: never answer; garbage: broken JSON; html: a web page instead "
                              "of JSON; stall: half a download, then nothing; no-size: downloads "
-                             "without Content-Length; endless: a download that never ends")
+                             "without Content-Length; endless: a download or answer that never ends")
     parser.add_argument("--fault-cmd", action="append", default=[],
                         help="only these commands get the fault (repeatable; default all)")
     parser.add_argument("--status", type=int, default=500, help="status of --fault http-error")
