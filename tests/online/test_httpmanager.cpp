@@ -489,6 +489,8 @@ void TestHttpManager::downloadStreamsToDisk()
     const qint64 before = memoryPeakKiB();
     QVERIFY2(http.downloadFile(request, folder), qPrintable(http.lastError()));
     const qint64 grown = memoryPeakKiB() - before;
+    qInfo("%d progress signals; the largest gap to the disk was %lld bytes; the memory peak grew by %lld KiB",
+        progressSignals, largestGap, grown);
     QCOMPARE(QFileInfo(http.downloadedFilePath()).size(), size);
     QVERIFY2(progressSignals >= 3, qPrintable(QString::number(progressSignals)));
     QVERIFY2(largestGap < 2 * 1024 * 1024, qPrintable(QString::number(largestGap)));
