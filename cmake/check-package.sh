@@ -53,7 +53,9 @@ for binary in "$app/tavro" "$app/update/update"; do
     for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ -n "${checked[$needed]:-}" ] && continue
         checked[$needed]=1
-        lib=$(echo "$resolved" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3 }')
+        # "name => path", or the dynamic loader, which ldd lists by its path.
+        lib=$(echo "$resolved" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3; exit }
+            $1 ~ /^\// && substr($1, length($1) - length(n)) == "/" n { print $1; exit }')
         if [ -z "$lib" ]; then
             fail "${binary#"$root"} needs $needed, which is not found"
             continue

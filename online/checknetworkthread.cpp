@@ -23,6 +23,8 @@ const QString kFilePath = QStringLiteral("/ipc/FileDownloadServlet");
 // start and report, then it is killed.
 constexpr int kPingProcessLimitMs = 5000;
 
+constexpr qint64 kMaxProbeAnswerBytes = 1024 * 1024;
+
 } // namespace
 
 void readServerSettings(
@@ -110,6 +112,13 @@ bool CheckNetworkThread::testPost(const QString &url)
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = manager.post(request, probeBody());
+
+    // The answer is not read, but the network layer would gather all of it:
+    // a server that sends more than a message's worth is not the server.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxProbeAnswerBytes && reply->isRunning())
+            reply->abort();
+    });
 
     QEventLoop loop;
     QTimer limit;

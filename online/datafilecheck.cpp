@@ -1,12 +1,16 @@
 #include "datafilecheck.h"
 
 #include "chipdatabase.h"
+#include "httpmanager.h"
 #include "log.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <vector>
 
 namespace {
 
@@ -15,14 +19,56 @@ QString tr(const char *text)
     return QCoreApplication::translate("DataFileCheck", text);
 }
 
+// Copies source to target through a QSaveFile, a piece at a time.
+bool copyFile(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    // One buffer for the whole copy, so memory stays flat however large the
+    // file is.
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.data(), n) != n) {
+            error = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return commitSaveFile(out, &error);
+}
+
 } // namespace
 
-DataFileCheck checkDataFile(const QString &path)
+DataFileCheck checkDataFile(const QString &path, qint64 maxBytes)
 {
-    const DatabaseCheck check = checkChipDatabase(path);
-    if (!check.ok)
-        logText(QStringLiteral("[error] checkDataFile() %1: %2\n").arg(path, check.reason));
-    return { check.ok, check.reason };
+    const QFileInfo info(path);
+    DataFileCheck result;
+    if (info.isFile() && info.size() > maxBytes) {
+        result.reason = tr("The data file (%1) is larger than the allowed %2")
+                            .arg(sizeText(info.size()), sizeText(maxBytes));
+    } else {
+        const DatabaseCheck check = checkChipDatabase(path);
+        result = { check.ok, check.reason };
+    }
+    if (!result.ok)
+        logText(QStringLiteral("[error] checkDataFile() %1: %2\n").arg(path, result.reason));
+    return result;
 }
 
 bool installDataFile(const QString &source, const QString &target, QString *reason)
@@ -34,23 +80,12 @@ bool installDataFile(const QString &source, const QString &target, QString *reas
         return false;
     };
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!QFileInfo(source).isFile())
         return fail(tr("The data file %1 cannot be read").arg(source));
-    const QByteArray bytes = in.readAll();
-    in.close();
-
-    if (QFileInfo::exists(target)) {
-        QFile old(target);
-        if (!old.open(QIODevice::ReadOnly))
-            return fail(tr("The installed data file cannot be read for its backup"));
-        QSaveFile backup(target + QStringLiteral(".bak"));
-        if (!backup.open(QIODevice::WriteOnly) || backup.write(old.readAll()) < 0 || !backup.commit())
-            return fail(tr("The backup of the installed data file cannot be written"));
-    }
-
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return fail(tr("The data file cannot be installed"));
+    QString error;
+    if (QFileInfo::exists(target) && !copyFile(target, target + QStringLiteral(".bak"), error))
+        return fail(tr("The backup of the installed data file cannot be written: %1").arg(error));
+    if (!copyFile(source, target, error))
+        return fail(tr("The data file cannot be installed: %1").arg(error));
     return true;
 }

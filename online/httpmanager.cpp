@@ -1,6 +1,7 @@
 #include "httpmanager.h"
 
 #include "appfolder.h"
+#include "downloadworker.h"
 #include "log.h"
 #include "messagecodec.h"
 #include "networkparams.h"
@@ -9,9 +10,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,6 +23,9 @@
 namespace {
 
 const QString kTempName = QStringLiteral("tavro");
+
+// The largest reply to a post that is read as a server message.
+constexpr qint64 kMaxMessageBytes = 1024 * 1024;
 
 bool networkReady()
 {
@@ -79,6 +85,15 @@ float progressPercent(qint64 bytesRead, qint64 totalBytes)
     return float(std::min(percent, 100.0));
 }
 
+QString sizeText(qint64 bytes)
+{
+    // Limits are set in whole megabytes; show them without a fraction.
+    constexpr qint64 mega = 1024 * 1024;
+    if (bytes >= mega && bytes % mega == 0)
+        return QStringLiteral("%1 MB").arg(bytes / mega);
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
 bool clearFolder(const QString &path)
 {
     if (path.isEmpty())
@@ -109,10 +124,7 @@ HttpManager::HttpManager(QObject *parent)
     connect(limitTimer, &QTimer::timeout, this, &HttpManager::timeoutSlot);
 }
 
-HttpManager::~HttpManager()
-{
-    delete file;
-}
+HttpManager::~HttpManager() = default;
 
 QString HttpManager::lastError() const
 {
@@ -122,6 +134,21 @@ QString HttpManager::lastError() const
 QString HttpManager::downloadedFilePath() const
 {
     return finalPath;
+}
+
+qint64 HttpManager::maxDownloadSize() const
+{
+    return maxBytes;
+}
+
+void HttpManager::setMaxDownloadSize(qint64 bytes)
+{
+    maxBytes = qMax<qint64>(0, bytes);
+}
+
+bool HttpManager::exceededSizeLimit() const
+{
+    return tooLarge;
 }
 
 int HttpManager::postTimeout() const
@@ -161,6 +188,8 @@ void HttpManager::cancel()
     cancelled = true;
     if (reply && reply->isRunning())
         reply->abort();
+    if (running)
+        QMetaObject::invokeMethod(running, &DownloadWorker::cancel, Qt::QueuedConnection);
 }
 
 void HttpManager::timeoutSlot()
@@ -187,8 +216,8 @@ void HttpManager::waitForReply(QNetworkReply *pending, int limitMs)
         errorText = tr("The server did not answer in time");
     else if (cancelled)
         errorText = tr("The transfer was cancelled");
-    else if (writeFailed)
-        errorText = tr("The download could not be written to disk");
+    else if (replyTooLarge)
+        errorText = tr("The server's answer is too large");
     else
         errorText = pending->errorString();
 }
@@ -207,13 +236,26 @@ bool HttpManager::postMessage(ServerMessage &request, ServerMessage &reply)
     QNetworkRequest httpRequest(QUrl(NetworkParams::instance()->value(NetworkKey::webUrl)));
     httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *pending = network()->post(httpRequest, body);
+    // A server message is a few lines; anything far larger is not one, and is
+    // not gathered in memory.
+    replyTooLarge = false;
+    connect(pending, &QNetworkReply::downloadProgress, this, [this, pending](qint64 received, qint64) {
+        if (received > kMaxMessageBytes && pending->isRunning()) {
+            replyTooLarge = true;
+            pending->abort();
+        }
+    });
     waitForReply(pending, postLimitMs);
 
     bool ok = false;
-    if (pending->error() == QNetworkReply::NoError && !timedOut && !cancelled) {
+    if (pending->error() == QNetworkReply::NoError && !timedOut && !cancelled && !replyTooLarge) {
         ok = MessageCodec::decode(reply, pending->readAll()) == 0;
-        if (!ok)
+        if (!ok) {
+            // Without a network error the reply's own text would only say
+            // "Unknown error".
+            errorText = tr("The server's answer could not be understood");
             logText(QStringLiteral("[error] HttpManager::postMessage() the reply is not a server message\n"));
+        }
     } else {
         logText(QStringLiteral("[error] HttpManager::postMessage() %1\n").arg(errorText));
     }
@@ -225,7 +267,7 @@ bool HttpManager::postMessage(ServerMessage &request, ServerMessage &reply)
 bool HttpManager::downloadFile(ServerMessage &request, QString &folder)
 {
     cancelled = false;
-    writeFailed = false;
+    tooLarge = false;
     finalPath.clear();
     if (!networkReady()) {
         errorText = tr("Please check the network");
@@ -247,83 +289,98 @@ bool HttpManager::downloadFile(ServerMessage &request, QString &folder)
         logText(QStringLiteral("[error] HttpManager::downloadFile() cannot empty %1\n").arg(folder));
         return false;
     }
-
     const QString tempPath = folder + QLatin1Char('/') + kTempName;
-    if (QFile::exists(tempPath))
+
+    applyAuth(request);
+    DownloadWorker::Job job;
+    job.url = QUrl(NetworkParams::instance()->value(NetworkKey::fileUrl));
+    MessageCodec::encode(request, job.body);
+    job.filePath = tempPath;
+    job.maxBytes = maxBytes;
+    job.stallMs = stallLimitMs;
+    const DownloadOutcome outcome = runDownload(job);
+
+    using End = DownloadOutcome::End;
+    switch (outcome.end) {
+    case End::done:
+        break;
+    case End::cancelled:
+        errorText = tr("The transfer was cancelled");
+        break;
+    case End::timedOut:
+        errorText = tr("The server did not answer in time");
+        break;
+    case End::tooLarge:
+        tooLarge = true;
+        errorText = outcome.announcedSize > maxBytes
+            ? tr("The file on the server (%1) is larger than the allowed %2")
+                  .arg(sizeText(outcome.announcedSize), sizeText(maxBytes))
+            : tr("The file on the server is larger than the allowed %1").arg(sizeText(maxBytes));
+        // Nothing of it will be used, and it may be large.
         QFile::remove(tempPath);
-    delete file;
-    file = new QFile(tempPath);
-    if (!file->open(QIODevice::WriteOnly)) {
-        logText(QStringLiteral("[error] HttpManager::downloadFile() cannot open %1\n").arg(tempPath));
-        delete file;
-        file = nullptr;
+        break;
+    case End::writeFailed:
+        errorText = tr("The download could not be written to disk: %1").arg(outcome.networkError);
+        break;
+    case End::failed:
+        errorText = outcome.networkError;
+        break;
+    }
+    if (outcome.end != End::done) {
+        logText(QStringLiteral("[error] HttpManager::downloadFile() %1\n").arg(errorText));
         return false;
     }
 
-    applyAuth(request);
-    QByteArray body;
-    MessageCodec::encode(request, body);
-    QNetworkRequest httpRequest(QUrl(NetworkParams::instance()->value(NetworkKey::fileUrl)));
-    httpRequest.setHeader(
-        QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *pending = network()->post(httpRequest, body);
-    reply = pending;
-    connect(pending, &QNetworkReply::readyRead, this, &HttpManager::readyReadFileSlot);
-    connect(pending, &QNetworkReply::downloadProgress, this, &HttpManager::fileReplyProgress);
-    waitForReply(pending, stallLimitMs);
-
-    bool ok = false;
-    if (pending->error() != QNetworkReply::NoError || timedOut || cancelled || writeFailed) {
-        file->close();
-        logText(QStringLiteral("[error] HttpManager::downloadFile() %1\n").arg(errorText));
-    } else {
-        readyReadFileSlot();
-        const QString name = downloadFileName(pending->rawHeader("Content-Disposition"));
-        if (!file->flush() || writeFailed) {
-            errorText = tr("The download could not be written to disk");
-            file->close();
-        } else if (name.isEmpty()) {
-            file->close();
-            errorText = tr("The server sent no usable file name");
-            logText(QStringLiteral("[error] HttpManager::downloadFile() refused file name [%1]\n")
-                        .arg(QString::fromUtf8(pending->rawHeader("Content-Disposition"))));
-        } else {
-            file->close();
-            const QString target = folder + QLatin1Char('/') + name;
-            if (name == kTempName) {
-                ok = true;
-            } else {
-                if (QFileInfo::exists(target))
-                    QFile::remove(target);
-                ok = QFile::rename(tempPath, target);
-            }
-            if (ok) {
-                finalPath = target;
-            } else {
-                errorText = tr("The download could not be renamed to %1").arg(name);
-                logText(
-                    QStringLiteral("[error] HttpManager::downloadFile() rename to %1 failed\n").arg(target));
-            }
-        }
+    errorText = outcome.networkError;
+    const QString name = downloadFileName(outcome.contentDisposition);
+    if (name.isEmpty()) {
+        errorText = tr("The server sent no usable file name");
+        logText(QStringLiteral("[error] HttpManager::downloadFile() refused file name [%1]\n")
+                    .arg(QString::fromUtf8(outcome.contentDisposition)));
+        return false;
     }
-    reply = nullptr;
-    pending->deleteLater();
-    return ok;
+    const QString target = folder + QLatin1Char('/') + name;
+    bool ok = true;
+    if (name != kTempName) {
+        if (QFileInfo::exists(target))
+            QFile::remove(target);
+        ok = QFile::rename(tempPath, target);
+    }
+    if (!ok) {
+        errorText = tr("The download could not be renamed to %1").arg(name);
+        logText(QStringLiteral("[error] HttpManager::downloadFile() rename to %1 failed\n").arg(target));
+        return false;
+    }
+    finalPath = target;
+    return true;
 }
 
-void HttpManager::readyReadFileSlot()
+DownloadOutcome HttpManager::runDownload(const DownloadWorker::Job &job)
 {
-    if (!file || !reply)
-        return;
-    const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty())
-        return;
-    if (limitTimer->isActive())
-        limitTimer->start(stallLimitMs);
-    if (file->write(chunk) != chunk.size() && !writeFailed) {
-        writeFailed = true;
-        reply->abort();
-    }
+    qRegisterMetaType<DownloadOutcome>();
+    auto *worker = new DownloadWorker(job);
+    QThread thread;
+    worker->moveToThread(&thread);
+    // The worker and all it made go away in their own thread, as it ends.
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(&thread, &QThread::started, worker, &DownloadWorker::start);
+    connect(worker, &DownloadWorker::progress, this, &HttpManager::fileReplyProgress);
+
+    DownloadOutcome outcome;
+    QEventLoop loop;
+    connect(worker, &DownloadWorker::finished, &loop, [&](const DownloadOutcome &result) {
+        outcome = result;
+        loop.quit();
+    });
+    running = worker;
+    thread.start();
+    if (cancelled)
+        QMetaObject::invokeMethod(worker, &DownloadWorker::cancel, Qt::QueuedConnection);
+    loop.exec();
+    running = nullptr;
+    thread.quit();
+    thread.wait();
+    return outcome;
 }
 
 void HttpManager::fileReplyProgress(qint64 bytesRead, qint64 totalBytes)

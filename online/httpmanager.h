@@ -1,18 +1,20 @@
 #pragma once
 
+#include "downloadworker.h"
 #include "servermessage.h"
 
 #include <QObject>
 #include <QString>
 
-class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
 // The program's HTTP client for the update server. Both operations are
 // synchronous for the caller but wait in a local event loop, so the GUI keeps
-// painting; callers disable whatever would start a second operation.
+// painting; callers disable whatever would start a second operation. A
+// download runs in a thread of its own (DownloadWorker), which writes the body
+// to disk as it arrives: the GUI thread sees only its progress.
 //
 // Every wait is bounded: a post fails when the whole exchange takes longer
 // than postTimeout(), a download when no data arrives for stallTimeout().
@@ -34,13 +36,23 @@ public:
     // too). The folder is emptied first; the body is written to the file
     // "tavro" as it arrives and then renamed to the plain file name the
     // server gives in "Content-Disposition". A missing or unsafe name, a
-    // failed rename or a failed write is a failure.
+    // failed rename, a failed write or a body over maxDownloadSize() is a
+    // failure.
     [[nodiscard]] bool downloadFile(ServerMessage &request, QString &folder);
 
     QString lastError() const;
 
     // The path of the file the last successful download produced.
     QString downloadedFilePath() const;
+
+    // The largest body downloadFile accepts, in bytes; 0 (the default) for no
+    // limit. A download whose announced size (Content-Length) or whose
+    // received bytes pass it ends at once, without the rest being fetched,
+    // and its partial file is deleted.
+    qint64 maxDownloadSize() const;
+    void setMaxDownloadSize(qint64 bytes);
+    // Whether the last download ended because it passed maxDownloadSize().
+    bool exceededSizeLimit() const;
 
     int postTimeout() const;
     void setPostTimeout(int ms);
@@ -58,7 +70,6 @@ signals:
     void downloadProgressSignal(float percent);
 
 private slots:
-    void readyReadFileSlot();
     void fileReplyProgress(qint64 bytesRead, qint64 totalBytes);
     void timeoutSlot();
 
@@ -66,20 +77,27 @@ private:
     // Runs a local event loop until the reply finishes, is cancelled or times
     // out; fills lastError from the reply or the reason it was ended.
     void waitForReply(QNetworkReply *pending, int limitMs);
+    // Runs the download in its thread and waits for it in a local event loop.
+    DownloadOutcome runDownload(const DownloadWorker::Job &job);
     QNetworkAccessManager *network();
 
     QString errorText;
     QString finalPath;
-    QNetworkReply *reply = nullptr;
-    QFile *file = nullptr;
+    QNetworkReply *reply = nullptr; // the post under way
+    DownloadWorker *running = nullptr; // the download under way, in its thread
     QNetworkAccessManager *manager = nullptr;
     QTimer *limitTimer = nullptr;
+    qint64 maxBytes = 0;
     int postLimitMs = 15000;
     int stallLimitMs = 20000;
     bool cancelled = false;
     bool timedOut = false;
-    bool writeFailed = false;
+    bool replyTooLarge = false;
+    bool tooLarge = false;
 };
+
+// A byte count as the messages show it ("64 MB").
+QString sizeText(qint64 bytes);
 
 // The file name a "Content-Disposition" header names, reduced to a plain
 // name: the text after "filename=" up to a ";", without surrounding blanks and

@@ -1,7 +1,9 @@
 #include "updatedialog.h"
 
 #include "appfolder.h"
+#include "backgroundjob.h"
 #include "chipdatabase.h"
+#include "downloadlimits.h"
 #include "httpmanager.h"
 #include "log.h"
 #include "packagecheck.h"
@@ -105,6 +107,8 @@ UpdateDialog::~UpdateDialog()
         query->cancel();
     if (download)
         download->cancel();
+    if (checkJob)
+        checkJob->cancel();
 }
 
 QSize UpdateDialog::sizeHint() const
@@ -187,6 +191,7 @@ void UpdateDialog::updateBtnSlot()
 
     ServerMessage request = makeServerRequest(ServerCmd::softwarePackage);
     HttpManager http; // on the stack for the reason given in getNewestVersionPostSlot
+    http.setMaxDownloadSize(readDownloadLimits(settingsFilePath()).packageBytes);
     connect(&http, &HttpManager::downloadProgressSignal, this, &UpdateDialog::updateDownloadProgressSlot);
     QPointer<UpdateDialog> alive(this);
     download = &http;
@@ -197,26 +202,50 @@ void UpdateDialog::updateBtnSlot()
     download = nullptr;
     const QString package = http.downloadedFilePath();
     if (!ok) {
-        statusLabel->setText(tr("Download failed"));
+        // A size refusal says what the limit is; anything else stays the
+        // plain failure.
+        statusLabel->setText(http.exceededSizeLimit() ? http.lastError() : tr("Download failed"));
+        return;
+    }
+    if (updating != 1)
+        return; // the user gave up the update as the download ended
+
+    // The updater installs the first ".zip" of the folder by name; a file it
+    // would pass over would make the program quit without an update.
+    const QFileInfo packageFile(package);
+    if (QFileInfo(findPackage(packageFile.absolutePath())).fileName() != packageFile.fileName()) {
+        packageCheckedSlot(
+            false, tr("the updater does not take a package named %1").arg(packageFile.fileName()));
         return;
     }
 
     // The updater refuses a package that fails this check (the same code, the
-    // same keys, the same installed version); finding out here
-    // keeps the program running instead of quitting for nothing.
-    PackageCheck check;
-    // The updater installs the first ".zip" of the folder by name; a file it
-    // would pass over would make the program quit without an update.
-    const QFileInfo packageFile(package);
-    if (QFileInfo(findPackage(packageFile.absolutePath())).fileName() != packageFile.fileName())
-        check.reason = tr("the updater does not take a package named %1").arg(packageFile.fileName());
-    else
-        check = verifyPackage(
-            package, updatePublicKeys(), QLatin1String(kUpdateProduct), installedSoftwareVersion());
-    if (!check.ok) {
-        logText(QStringLiteral("[error] UpdateDialog::updateBtnSlot() package %1 refused: %2\n")
-                    .arg(package, check.reason));
-        statusLabel->setText(tr("The package was refused: %1").arg(check.reason));
+    // same keys, the same installed version); finding out here keeps the
+    // program running instead of quitting for nothing. Reading a large
+    // package takes seconds, so it runs in the background.
+    statusLabel->setText(tr("Checking the package..."));
+    progressBar->setValue(0);
+    const QStringList keys = updatePublicKeys();
+    const QString installed = installedSoftwareVersion();
+    checkJob = new BackgroundJob(QStringLiteral("package check"),
+        [package, keys, installed](BackgroundJob &job) -> BackgroundJob::Outcome {
+            const PackageCheck check = verifyPackage(package, keys, QLatin1String(kUpdateProduct), installed,
+                [&job](qint64 done, qint64 total) { return job.reportProgress(done, total); });
+            return { check.ok, check.reason };
+        });
+    connect(checkJob, &BackgroundJob::progressChanged, progressBar, &QProgressBar::setValue);
+    connect(checkJob, &BackgroundJob::finished, this, &UpdateDialog::packageCheckedSlot);
+    checkJob->start();
+}
+
+void UpdateDialog::packageCheckedSlot(bool ok, const QString &reason)
+{
+    if (updating != 1)
+        return; // the user gave up the update while it was checked
+    if (!ok) {
+        logText(
+            QStringLiteral("[error] UpdateDialog::packageCheckedSlot() package refused: %1\n").arg(reason));
+        statusLabel->setText(tr("The package was refused: %1").arg(reason));
         return;
     }
     statusLabel->setText(tr("Download completed"));
@@ -256,6 +285,8 @@ bool UpdateDialog::confirmInterrupt()
     // the program must not quit for an update the user turned down.
     if (download)
         download->cancel();
+    if (checkJob)
+        checkJob->cancel();
     prepareTimer->stop();
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
+class BackgroundJob;
 class HttpManager;
 class QLabel;
 class QProgressBar;
@@ -12,8 +14,10 @@ class QTimer;
 
 // Offers a newer version of the program: asks the update server for its
 // newest version and release notes 100 ms after construction, and on "Update"
-// downloads the package, checks it as the updater will, and hands over to the
-// updater, which replaces the program and starts it again.
+// downloads the package (refusing one over the size limit of the site
+// settings), checks it in the background as the updater will, and hands over
+// to the updater, which replaces the program and starts it again. The dialog
+// may be deleted at any time, also while a transfer waits or a check runs.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -42,6 +46,9 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
+private slots:
+    void packageCheckedSlot(bool ok, const QString &reason);
+
 private:
     // Asks before an update under way is given up; true when the dialog may
     // close (nothing under way, or the user answered "Yes").
@@ -61,6 +68,7 @@ private:
     // slot that waits for them.
     HttpManager *query = nullptr;
     HttpManager *download = nullptr;
+    QPointer<BackgroundJob> checkJob;
 };
 
 // The installed version of the program (installedVersion of the application

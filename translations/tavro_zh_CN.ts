@@ -198,10 +198,6 @@
         <translation>传输已取消</translation>
     </message>
     <message>
-        <source>The download could not be written to disk</source>
-        <translation>无法将下载内容写入磁盘</translation>
-    </message>
-    <message>
         <source>Please check the network</source>
         <translation>请检查网络</translation>
     </message>
@@ -220,6 +216,26 @@
     <message>
         <source>The download could not be renamed to %1</source>
         <translation>无法将下载的文件重命名为 %1</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large</source>
+        <translation>服务器的应答过大</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be understood</source>
+        <translation>无法理解服务器的应答</translation>
+    </message>
+    <message>
+        <source>The file on the server (%1) is larger than the allowed %2</source>
+        <translation>服务器上的文件（%1）大于允许的 %2</translation>
+    </message>
+    <message>
+        <source>The file on the server is larger than the allowed %1</source>
+        <translation>服务器上的文件大于允许的 %1</translation>
+    </message>
+    <message>
+        <source>The download could not be written to disk: %1</source>
+        <translation>下载内容无法写入磁盘：%1</translation>
     </message>
 </context>
 <context>
@@ -408,6 +424,14 @@
     <message>
         <source>Connect %1 is failed, please try again later!</source>
         <translation>连接 %1 失败，请稍后再试！</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>No update server was reached</source>
+        <translation>无法连接任何更新服务器</translation>
     </message>
 </context>
 <context>
@@ -799,6 +823,14 @@
         <source>The new data file is installed and is used from the next start of the program.</source>
         <translation>新的数据文件已安装，将在程序下次启动时使用。</translation>
     </message>
+    <message>
+        <source>Checking the data file...</source>
+        <translation>正在检查数据文件...</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -857,6 +889,10 @@
     <message>
         <source>Are you interrupt the update and exit</source>
         <translation>确定要中断更新并退出吗</translation>
+    </message>
+    <message>
+        <source>Checking the package...</source>
+        <translation>正在检查更新包...</translation>
     </message>
 </context>
 <context>

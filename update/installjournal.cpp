@@ -1,10 +1,10 @@
 #include "installjournal.h"
 
 #include "entryname.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -59,17 +59,7 @@ bool parseJournal(const QByteArray &bytes, InstallJournal &journal, QString &err
 
 bool writeJournal(const QString &path, const InstallJournal &journal, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = formatJournal(journal);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFile(path, formatJournal(journal), &error);
 }
 
 bool readJournal(const QString &path, InstallJournal &journal, QString &error)

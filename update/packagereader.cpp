@@ -204,8 +204,9 @@ QString checkEntry(zip_t *za, zip_uint64_t index, QHash<QString, QString> &seen,
     return QString();
 }
 
-bool stageFile(
-    zip_t *za, const Entry &entry, const ManifestFile &listed, const QString &targetPath, QString &error)
+// advance is told how many more bytes were read and says whether to go on.
+bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const QString &targetPath,
+    const std::function<bool(qint64)> &advance, QString &error)
 {
     QFile out;
     if (!targetPath.isEmpty()) {
@@ -222,13 +223,22 @@ bool stageFile(
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 total = 0;
+    bool stopped = false;
     const bool read = readEntry(
         za, entry.index, listed.size,
         [&](const char *data, qint64 size) {
             hash.addData(data, int(size));
+            if (!advance(size)) {
+                stopped = true;
+                return false;
+            }
             return targetPath.isEmpty() || out.write(data, size) == size;
         },
         total, error);
+    if (stopped) {
+        error = QStringLiteral("the check was stopped");
+        return false;
+    }
     if (!read) {
         error = QStringLiteral("%1: %2").arg(listed.path, error);
         return false;
@@ -337,10 +347,15 @@ PackageCheck checkAndStage(
         if (!QDir().mkpath(stagingDir))
             return refuse(QStringLiteral("cannot create the staging folder"), manifest.version);
     }
+    qint64 doneBytes = 0;
+    const auto advance = [&](qint64 bytes) {
+        doneBytes += bytes;
+        return !rules.progress || rules.progress(doneBytes, totalBytes);
+    };
     for (const ManifestFile &file : qAsConst(manifest.files)) {
         const QString target
             = stagingDir.isEmpty() ? QString() : stagingDir + QLatin1Char('/') + installTarget(file.path);
-        if (!stageFile(archive.za, files.value(file.path), file, target, error)) {
+        if (!stageFile(archive.za, files.value(file.path), file, target, advance, error)) {
             if (!stagingDir.isEmpty())
                 (void)removePath(stagingDir);
             return refuse(error, manifest.version);
@@ -368,11 +383,12 @@ PackageCheck readPackage(
 }
 
 PackageCheck verifyPackage(const QString &zipPath, const QStringList &publicKeysHex, const QString &product,
-    const QString &installedVersion)
+    const QString &installedVersion, const PackageCheckProgress &progress)
 {
     PackageRules rules;
     rules.publicKeysHex = publicKeysHex;
     rules.product = product;
     rules.installedVersion = installedVersion;
+    rules.progress = progress;
     return checkAndStage(zipPath, rules, QString(), nullptr);
 }

@@ -12,6 +12,7 @@ struct PackageRules
     QStringList publicKeysHex;
     QString product;
     QString installedVersion;
+    PackageCheckProgress progress; // may be empty
 };
 
 // Reads an update package and checks it (see verifyPackage). With a

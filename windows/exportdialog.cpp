@@ -6,6 +6,7 @@
 #include "log.h"
 #include "records.h"
 #include "registerdata.h"
+#include "savefile.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -95,12 +95,8 @@ bool ExportDialog::refuseEmpty(const QString &path, const RegisterData &data, co
 bool ExportDialog::writeAll(const QString &path, const QByteArray &bytes, const char *operation)
 {
     lastError.clear();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    if (saveFile(path, bytes, &lastError))
         return true;
-    }
-    lastError = file.errorString();
-    file.cancelWriting();
     logText(QStringLiteral("[error] ExportDialog::%1() cannot write %2[error:%3]\n")
                 .arg(QLatin1String(operation), path, lastError));
     return false;

@@ -9,6 +9,7 @@
 #include "exportdialog.h"
 #include "listwidget.h"
 #include "log.h"
+#include "networkparams.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "serialmanager.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 constexpr int kProbeDelayMs = 50;
@@ -84,12 +87,7 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
-    QTimer::singleShot(kProbeDelayMs, this, [this] {
-        auto *probe = new CheckNetworkThread;
-        connect(probe, &CheckNetworkThread::statusChange, this, &MainWindow::networkStatusChangeSlot);
-        connect(probe, &QThread::finished, probe, &QObject::deleteLater);
-        probe->start();
-    });
+    QTimer::singleShot(kProbeDelayMs, this, &MainWindow::startServerProbe);
 }
 
 MainWindow::~MainWindow()
@@ -270,8 +268,24 @@ void MainWindow::dataUpdateActionHelpSlot()
     dialog->open();
 }
 
+void MainWindow::startServerProbe()
+{
+    checkUpdateAction->setEnabled(false);
+    auto *probe = new CheckNetworkThread;
+    connect(probe, &CheckNetworkThread::statusChange, this, &MainWindow::networkStatusChangeSlot);
+    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    probe->start();
+}
+
 void MainWindow::checkUpdateVersionSlot()
 {
+    // No server answered the last probe (a network that came up later, a
+    // server that was restarted): look again, and let the result answer.
+    if (NetworkParams::instance()->value(NetworkKey::status) != QLatin1String("1")) {
+        updateCheckAsked = true;
+        startServerProbe();
+        return;
+    }
     auto *dialog = new UpdateDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -279,9 +293,21 @@ void MainWindow::checkUpdateVersionSlot()
 
 void MainWindow::networkStatusChangeSlot(bool flag)
 {
-    checkUpdateAction->setEnabled(flag);
+    // After a failed probe the entry stays usable, to probe again.
+    checkUpdateAction->setEnabled(true);
     if (dataUpdateAction)
         dataUpdateAction->setEnabled(flag);
+    if (std::exchange(updateCheckAsked, false)) {
+        if (flag) {
+            checkUpdateVersionSlot();
+        } else {
+            auto *box = new QMessageBox(QMessageBox::Information, tr("Tips"),
+                tr("No update server was reached"), QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+        return;
+    }
     if (!flag)
         return;
     QPointer<UpdateDialog> dialog = new UpdateDialog(this);

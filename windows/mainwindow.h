@@ -13,8 +13,8 @@ class RegisterDialog;
 // console below, and the menus for switching chips, export, the serial port,
 // the register table, the chip's documents and the online services. Fifty
 // milliseconds after it is built it starts the server probe, whose result
-// enables the online entries. The window is deleted when it closes: create it
-// with new.
+// enables the online entries; "Check For Updates" probes again when no
+// server answered. The window is deleted when it closes: create it with new.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -42,6 +42,9 @@ private:
     void createMenus(const ChipInfo &chip);
     void connectPortAction(const QString &name);
     void deleteWhenIdle();
+    // Finds out which update server answers; networkStatusChangeSlot gets
+    // the result.
+    void startServerProbe();
 
     QAction *dataUpdateAction = nullptr;
     QAction *checkUpdateAction = nullptr;
@@ -50,4 +53,7 @@ private:
     QPointer<RegisterDialog> registerDialog;
     bool switchingChip = false;
     bool registerDialogOpen = false;
+    // "Check For Updates" started the probe under way: its result opens the
+    // dialog or says that no server was reached.
+    bool updateCheckAsked = false;
 };

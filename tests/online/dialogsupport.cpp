@@ -32,6 +32,20 @@ void MessageBoxAnswerer::poll()
         box->reject();
 }
 
+StallProbe::StallProbe()
+{
+    connect(&timer, &QTimer::timeout, this, &StallProbe::tick);
+    clock.start();
+    timer.start(0);
+}
+
+void StallProbe::tick()
+{
+    const qint64 now = clock.elapsed();
+    longest = qMax(longest, now - last);
+    last = now;
+}
+
 namespace {
 
 QString builtDatabase()
@@ -65,6 +79,18 @@ bool makeDataFile(const QString &path, const QStringList &statements)
     return QFile::copy(builtDatabase(), path)
         && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
         && runStatements(path, statements);
+}
+
+bool makeBigDataFile(const QString &path, int rows)
+{
+    return makeDataFile(path,
+        { QStringLiteral("create table filler(a integer, b text, c text)"),
+            QStringLiteral(
+                "insert into filler with recursive n(i) as (select 1 union all select i + 1 from n "
+                "where i < %1) select i, hex(randomblob(16)), hex(randomblob(8)) from n")
+                .arg(rows),
+            QStringLiteral("create index fillerB on filler(b)"),
+            QStringLiteral("create index fillerCA on filler(c, a)") });
 }
 
 bool installFixtureDatabase(const QString &softwareVersion)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
 #include <QStringList>
@@ -26,12 +27,36 @@ private:
     QTimer timer;
 };
 
+// The longest time the event loop of this thread went without running while
+// the probe lived: a zero-interval timer notes the gaps between its runs. It
+// sees nested event loops too, so it measures what the window feels.
+class StallProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    StallProbe();
+    qint64 longestGapMs() const { return longest; }
+
+private:
+    void tick();
+
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
 // Puts a copy of the built chip database at <application folder>/data/tavro.db
 // with the given "software_ver".
 bool installFixtureDatabase(const QString &softwareVersion);
 
 // A copy of the built chip database at path, changed by the SQL statements.
 bool makeDataFile(const QString &path, const QStringList &statements);
+
+// A chip database with the right tables and a large indexed table besides,
+// whose integrity check takes seconds.
+bool makeBigDataFile(const QString &path, int rows);
 
 // The text of a child label found by object name.
 QString labelText(QWidget *parent, const QString &name);

@@ -11,11 +11,14 @@
 #include "registerdialog.h"
 #include "serialmanager.h"
 #include "taskthread.h"
+#include "updatedialog.h"
+#include "updateserver.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -160,22 +163,64 @@ private slots:
         QAction *check = actionNamed(help, QStringLiteral("Check For Updates"));
         QAction *data = actionNamed(help, QStringLiteral("Data Update"));
         // On before the window's probe has started, so that only its result
-        // can switch them off: without configured servers the probe fails.
+        // can switch them off: without configured servers the probe fails,
+        // the data entry goes off, the check entry stays on to probe again.
         QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, true)));
         QTRY_COMPARE_WITH_TIMEOUT(
             NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!check->isEnabled(), 30000);
-        QVERIFY(!data->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!data->isEnabled(), 30000);
+        QVERIFY(check->isEnabled());
 
-        // A positive result enables them; no server offers a version here, so
+        // A positive result enables both; no server offers a version here, so
         // no dialog stays.
         QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, true)));
         QVERIFY(check->isEnabled());
         QVERIFY(data->isEnabled());
         QVERIFY(window.findChildren<QDialog *>().isEmpty());
         QVERIFY(QMetaObject::invokeMethod(&window, "networkStatusChangeSlot", Q_ARG(bool, false)));
-        QVERIFY(!check->isEnabled());
+        QVERIFY(check->isEnabled());
         QVERIFY(!data->isEnabled());
+    }
+
+    void checkForUpdatesProbesAgain()
+    {
+        // No server answers at first.
+        const QString settings = QCoreApplication::applicationDirPath() + QStringLiteral("/data/tavro.ini");
+        QFile::remove(settings);
+        NetworkParams::instance()->setValue(NetworkKey::status, QString());
+        MainWindow window(QStringLiteral("P2"));
+        window.show();
+        QAction *check
+            = actionNamed(menuNamed(&window, QStringLiteral("Help")), QStringLiteral("Check For Updates"));
+        QTRY_COMPARE(NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("0"));
+        QTRY_VERIFY(check->isEnabled());
+
+        // Asked again, the probe still finds none, and says so.
+        check->trigger();
+        QVERIFY(!check->isEnabled());
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("No update server was reached"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Tips"));
+        box->close();
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+        QVERIFY(check->isEnabled());
+
+        // Now the server is up: the next try finds it and opens the dialog.
+        UpdateServer server;
+        QVERIFY(server.start({}));
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("servers/publicAddress"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("servers/publicPort"), server.port());
+        }
+        check->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(), 15000);
+        QVERIFY(window.findChild<UpdateDialog *>()->isVisible());
+        QCOMPARE(NetworkParams::instance()->value(NetworkKey::status), QStringLiteral("1"));
+        QVERIFY(check->isEnabled());
+        QFile::remove(settings);
+        NetworkParams::instance()->setValue(NetworkKey::status, QStringLiteral("0"));
     }
 
     void leavingWhileTheVersionQueryWaits()

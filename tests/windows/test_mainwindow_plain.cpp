@@ -46,7 +46,8 @@ private slots:
             entries << a->text();
         QCOMPARE(entries, QStringList({ "About", "Check For Updates" }));
         QVERIFY(QMetaObject::invokeMethod(window, "networkStatusChangeSlot", Q_ARG(bool, false)));
-        QVERIFY(!help->actions().last()->isEnabled());
+        // After a failed probe the entry stays usable, to probe again.
+        QVERIFY(help->actions().last()->isEnabled());
 
         // The console exists and takes log texts, but is not shown.
         QVERIFY(PrintWidget::instance());

@@ -29,7 +29,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 WEB_PATH = "/ipc/WebServlet"
 FILE_PATH = "/ipc/FileDownloadServlet"
 
-FAULTS = ("none", "refuse", "http-error", "hang", "garbage", "stall", "no-size")
+FAULTS = ("none", "refuse", "http-error", "hang", "garbage", "html", "stall", "no-size", "endless")
+
+# Downloads go out in pieces of this size, so the client sees progress.
+PIECE = 16384
 
 
 def version_key(text):
@@ -108,29 +111,55 @@ class Handler(BaseHTTPRequestHandler):
         self.send_json({"cmd": cmd, "result": "0", "user": request.get("user", ""),
                         "len": str(len(items)), "data": items})
 
+    def file_pieces(self, path):
+        # Read as it is sent, so a large file never sits in memory.
+        with open(path, "rb") as f:
+            while True:
+                piece = f.read(PIECE)
+                if not piece:
+                    return
+                yield piece
+
+    @staticmethod
+    def generated_pieces(size):
+        """size bytes of a fixed pattern; endless when size is None."""
+        block = bytes((i * 131 + (i >> 8)) & 0xFF for i in range(PIECE))
+        sent = 0
+        while size is None or sent < size:
+            n = PIECE if size is None else min(PIECE, size - sent)
+            yield block[:n]
+            sent += n
+
     def send_file(self, path, cmd):
         opts = self.options()
-        with open(path, "rb") as f:
-            data = f.read()
-        name = opts.filename or os.path.basename(path)
+        endless = self.fault_applies(cmd) and opts.fault == "endless"
+        if endless or opts.body_size is not None:
+            size = None if endless else opts.body_size
+            pieces = self.generated_pieces(size)
+            default_name = "generated.bin"
+        else:
+            size = os.path.getsize(path)
+            pieces = self.file_pieces(path)
+            default_name = os.path.basename(path)
+        name = opts.filename or default_name
         disposition = opts.disposition or 'attachment; filename="%s"' % name
-        no_size = self.fault_applies(cmd) and opts.fault == "no-size"
+        no_size = size is None or (self.fault_applies(cmd) and opts.fault == "no-size")
         stall = self.fault_applies(cmd) and opts.fault == "stall"
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Disposition", disposition)
         if not no_size:
-            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Content-Length", str(size))
         self.end_headers()
-        if stall:
-            self.wfile.write(data[: len(data) // 2])
+        sent = 0
+        for piece in pieces:
+            if stall and sent + len(piece) > size // 2:
+                self.wfile.write(piece[: size // 2 - sent])
+                self.wfile.flush()
+                self.sleep_forever()
+            self.wfile.write(piece)
             self.wfile.flush()
-            self.sleep_forever()
-        # In pieces, so the client sees progress on larger files.
-        step = 16384
-        for i in range(0, len(data), step):
-            self.wfile.write(data[i:i + step])
-            self.wfile.flush()
+            sent += len(piece)
             if opts.chunk_delay:
                 time.sleep(opts.chunk_delay)
 
@@ -161,10 +190,23 @@ class Handler(BaseHTTPRequestHandler):
             if opts.fault == "http-error":
                 self.send_error(opts.status)
                 return
-            if opts.fault == "garbage":
-                data = b'{"cmd": "21", "data": [ {"len": '
+            if opts.fault == "endless" and self.path == WEB_PATH:
+                # An answer to a message that never ends.
                 self.send_response(200)
                 self.send_header("Content-Type", "application/json")
+                self.end_headers()
+                for piece in self.generated_pieces(None):
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                return
+            if opts.fault in ("garbage", "html"):
+                if opts.fault == "garbage":
+                    data, kind = b'{"cmd": "21", "data": [ {"len": ', "application/json"
+                else:
+                    # What a captive portal or a proxy's login page answers.
+                    data, kind = b"<html><body>Please sign in</body></html>\n", "text/html"
+                self.send_response(200)
+                self.send_header("Content-Type", kind)
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
                 self.wfile.write(data)
@@ -188,6 +230,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_json({"cmd": cmd, "result": "1", "user": "", "len": "0", "data": []})
         elif self.path == FILE_PATH:
             if cmd == "33":
+                if opts.body_size is not None or (self.fault_applies(cmd) and opts.fault == "endless"):
+                    self.send_file(None, cmd)
+                    return
                 version = newest_release(opts.releases)
                 package = release_package(opts.releases, version) if version else None
                 if not package:
@@ -195,6 +240,9 @@ class Handler(BaseHTTPRequestHandler):
                     return
                 self.send_file(package, cmd)
             elif cmd == "35":
+                if opts.body_size is not None or (self.fault_applies(cmd) and opts.fault == "endless"):
+                    self.send_file(None, cmd)
+                    return
                 if not opts.data or not os.path.isfile(opts.data):
                     self.send_error(404, "no data file")
                     return
@@ -226,11 +274,15 @@ def main():
     parser.add_argument("--disposition", help="whole Content-Disposition value, sent verbatim")
     parser.add_argument("--fault", choices=FAULTS, default="none",
                         help="refuse: close without answering; http-error: answer --status; "
-                             "hang: never answer; garbage: broken JSON; stall: half a download, "
-                             "then nothing; no-size: downloads without Content-Length")
+                             "hang: never answer; garbage: broken JSON; html: a web page instead "
+                             "of JSON; stall: half a download, then nothing; no-size: downloads "
+                             "without Content-Length; endless: a download or answer that never ends")
     parser.add_argument("--fault-cmd", action="append", default=[],
                         help="only these commands get the fault (repeatable; default all)")
     parser.add_argument("--status", type=int, default=500, help="status of --fault http-error")
+    parser.add_argument("--body-size", type=int,
+                        help="downloads are this many generated bytes (announced in "
+                             "Content-Length) instead of the package or data file")
     parser.add_argument("--chunk-delay", type=float, default=0.0,
                         help="seconds between 16 KiB pieces of a download")
     opts = parser.parse_args()

@@ -71,8 +71,17 @@ int main(int argc, char *argv[])
                 record(QStringLiteral("offered %1")
                            .arg(dialog->findChild<QLabel *>(QStringLiteral("newestVersionLabel"))->text()));
                 update->click();
-                record(QStringLiteral("status %1")
-                           .arg(dialog->findChild<QLabel *>(QStringLiteral("statusLabel"))->text()));
+                // The download is over; the package is checked in the
+                // background before the dialog says how it went.
+                auto *outcome = new QTimer(dialog);
+                QObject::connect(outcome, &QTimer::timeout, dialog, [dialog, outcome] {
+                    const QString status = dialog->findChild<QLabel *>(QStringLiteral("statusLabel"))->text();
+                    if (status == QLatin1String("Checking the package..."))
+                        return;
+                    outcome->stop();
+                    record(QStringLiteral("status %1").arg(status));
+                });
+                outcome->start(20);
             });
             poll->start(50);
         });

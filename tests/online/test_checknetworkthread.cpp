@@ -156,6 +156,7 @@ void TestCheckNetworkThread::intranetWhenPublicFails_data()
     QTest::newRow("refused") << QStringList() << true << false;
     QTest::newRow("http error") << QStringList { "--fault", "http-error" } << false << false;
     QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << false;
+    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << false;
     QTest::newRow("not configured") << QStringList() << false << true;
 }
 
@@ -195,4 +196,4 @@ void TestCheckNetworkThread::noServer()
 }
 
 QTEST_GUILESS_MAIN(TestCheckNetworkThread)
-#include "tst_checknetworkthread.moc"
+#include "test_checknetworkthread.moc"

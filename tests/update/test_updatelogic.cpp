@@ -466,4 +466,4 @@ void UpdaterLogicTest::readsInstalledVersion()
 }
 
 QTEST_GUILESS_MAIN(UpdaterLogicTest)
-#include "tst_updatelogic.moc"
+#include "test_updatelogic.moc"

@@ -311,4 +311,4 @@ void TestMessageCodec::networkParamsConcurrent()
 }
 
 QTEST_GUILESS_MAIN(TestMessageCodec)
-#include "tst_messagecodec.moc"
+#include "test_messagecodec.moc"

@@ -156,4 +156,4 @@ void TestUpdateEndToEnd::softwareUpdate()
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)
-#include "tst_updateendtoend.moc"
+#include "test_updateendtoend.moc"

@@ -1,7 +1,10 @@
 #include "appfolder.h"
 #include "dialogsupport.h"
+#include "log.h"
+#include "measurement.h"
 #include "networkparams.h"
 #include "packagebuilder.h"
+#include "packagecheck.h"
 #include "updatedialog.h"
 #include "updateserver.h"
 
@@ -48,9 +51,17 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
+// Waits until the downloaded package has been checked in the background.
+bool waitForPackageCheck(QWidget *dialog)
+{
+    return QTest::qWaitFor(
+        [&] { return labelText(dialog, "statusLabel") != QLatin1String("Checking the package..."); }, 30000);
+}
+
 // A package of the given version signed with a new key, which becomes the
 // key of the site settings.
-bool makeSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
+bool makeSignedPackage(
+    const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize = 0)
 {
     KeyPair keys;
     if (!generateKeyPair(keys))
@@ -60,6 +71,13 @@ bool makeSignedPackage(const QString &version, const QString &outZip, const QStr
         settings.setValue("update/publicKey", QString::fromLatin1(keys.publicKey.toHex()));
     }
     writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
+    if (bigFileSize > 0) {
+        // Zeros: the archive stays small, reading it back does not.
+        QDir().mkpath(workDir + "/content/data");
+        QFile big(workDir + "/content/data/big.bin");
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize))
+            return false;
+    }
     QDir().mkpath(QFileInfo(outZip).absolutePath());
     QString error;
     const bool ok
@@ -93,8 +111,15 @@ private slots:
     void deletedOnCloseWhileWaiting_data();
     void deletedOnCloseWhileWaiting();
     void updaterMissing();
+    void packageOverLimit();
+    void bigPackageCheckedInBackground();
+    void deletedWhileCheckingPackage();
 
 private:
+    // A signed package whose check takes a second or more, with its key made
+    // the key of the site settings; made once.
+    QString bigPackage();
+    QString bigPackagePath;
     QTemporaryDir dir;
     QString releases;
 };
@@ -311,6 +336,7 @@ void TestUpdateDialog::refusedPackage()
     dialog.open();
     QVERIFY(waitForQuery(&dialog));
     button(&dialog, "updateButton")->click();
+    QVERIFY(waitForPackageCheck(&dialog));
     QVERIFY2(labelText(&dialog, "statusLabel").startsWith("The package was refused"),
         qPrintable(labelText(&dialog, "statusLabel")));
     QTest::qWait(1300);
@@ -333,6 +359,7 @@ void TestUpdateDialog::handOver()
         dialog.open();
         QVERIFY(waitForQuery(&dialog));
         button(&dialog, "updateButton")->click();
+        QVERIFY(waitForPackageCheck(&dialog));
         QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
         QVERIFY(QFile::exists(appFolder() + "/tempFile/tavro-V2.6.zip"));
         if (closeFirst) {
@@ -405,5 +432,103 @@ void TestUpdateDialog::updaterMissing()
     QVERIFY(!dialog.isVisible());
 }
 
+QString TestUpdateDialog::bigPackage()
+{
+    if (bigPackagePath.isEmpty()
+        && makeSignedPackage(
+            "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), qint64(200) * 1024 * 1024))
+        bigPackagePath = dir.filePath("big/tavro-V2.6.zip");
+    return bigPackagePath;
+}
+
+void TestUpdateDialog::packageOverLimit()
+{
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    QSettings(settingsFilePath(), QSettings::IniFormat).setValue("update/maxPackageMB", 1);
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases, "--body-size", "300000000", "--chunk-delay", "3600" }));
+    pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    dialog.open();
+    QVERIFY(waitForQuery(&dialog));
+    button(&dialog, "updateButton")->click();
+    QSettings(settingsFilePath(), QSettings::IniFormat).remove("update");
+    QCOMPARE(labelText(&dialog, "statusLabel"),
+        QStringLiteral("The file on the server (286.1 MB) is larger than the allowed 1 MB"));
+    QVERIFY(QDir(appFolder() + "/tempFile").isEmpty());
+}
+
+void TestUpdateDialog::bigPackageCheckedInBackground()
+{
+    const QString package = bigPackage();
+    QVERIFY(!package.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(verifyPackage(package, updatePublicKeys(), "tavro", "V2.5").ok);
+    // What the window would stand still for if the check ran on its thread.
+    qInfo("checking the package takes %lld ms", clock.elapsed());
+
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    QVERIFY(QFile::copy(package, releases + "/V2.6/tavro-V2.6.zip"));
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases }));
+    pointNetworkParamsAt(server);
+
+    UpdateDialog dialog;
+    dialog.open();
+    QVERIFY(waitForQuery(&dialog));
+    QList<int> shownWhileChecking;
+    connect(bar(&dialog), &QProgressBar::valueChanged, this, [&](int value) {
+        if (labelText(&dialog, "statusLabel") == QLatin1String("Checking the package..."))
+            shownWhileChecking << value;
+    });
+    button(&dialog, "updateButton")->click();
+    // The download is over; the check runs while the window keeps painting.
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Checking the package..."));
+    StallProbe probe;
+    QVERIFY(waitForPackageCheck(&dialog));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
+    qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
+    // Generous: the check alone takes well over a second.
+    if (!underAddressSanitizer())
+        QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
+    // The bar went from the start to the end of the check in steps.
+    QVERIFY2(shownWhileChecking.size() >= 10, qPrintable(QString::number(shownWhileChecking.size())));
+    QCOMPARE(shownWhileChecking.last(), 100);
+
+    // The hand-over comes a second later; this folder has no updater.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return labelText(&dialog, "statusLabel") == "The updater could not be started"; }, 5000));
+}
+
+void TestUpdateDialog::deletedWhileCheckingPackage()
+{
+    const QString package = bigPackage();
+    QVERIFY(!package.isEmpty());
+    writeFile(releases + "/V2.6/notes.txt", "notes");
+    QVERIFY(QFile::copy(package, releases + "/V2.6/tavro-V2.6.zip"));
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases }));
+    pointNetworkParamsAt(server);
+    QStringList logged;
+    setLogSink([&](const QString &text) { logged << text; });
+
+    QPointer<UpdateDialog> dialog = new UpdateDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QVERIFY(waitForQuery(dialog));
+    button(dialog, "updateButton")->click();
+    QCOMPARE(labelText(dialog, "statusLabel"), QStringLiteral("Checking the package..."));
+    MessageBoxAnswerer answerer({ QMessageBox::Yes });
+    QTimer::singleShot(0, dialog, [&] { dialog->close(); });
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(answerer.seenTexts.size(), 1);
+    // The check stops soon after, and nothing else happens.
+    QVERIFY(
+        QTest::qWaitFor([&] { return logged.join(QString()).contains("package check cancelled"); }, 30000));
+    setLogSink({});
+}
+
 QTEST_MAIN(TestUpdateDialog)
-#include "tst_updatedialog.moc"
+#include "test_updatedialog.moc"

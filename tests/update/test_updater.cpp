@@ -36,6 +36,7 @@ private slots:
     void refusesUnsafePackage();
     void undoesInterruptedInstallAtNextStart();
     void installsWhatThePackageToolBuilt();
+    void checkReportsProgressAndStops();
 
 private:
     bool makeApp(ScratchApp &app, const QString &key = QString());
@@ -464,5 +465,38 @@ void UpdaterProgramTest::installsWhatThePackageToolBuilt()
     QVERIFY(!QFileInfo::exists(app.app() + QStringLiteral("/.git")));
 }
 
+void UpdaterProgramTest::checkReportsProgressAndStops()
+{
+    ScratchApp app;
+    QVERIFY(makeApp(app));
+    PackageDraft draft = goodDraft(app);
+    draft.files.append({ "pkg/data/big.bin", QByteArray(300 * 1024, 'b') });
+    const QString package = app.temp() + QStringLiteral("/pkg.zip");
+    QVERIFY(draft.write(package));
+    qint64 expectedTotal = 0;
+    for (const DraftFile &file : qAsConst(draft.files))
+        expectedTotal += file.data.size();
+
+    QVector<qint64> seen;
+    const PackageCheck check = verifyPackage(package, { keys.publicHex }, QStringLiteral("tavro"),
+        QStringLiteral("V2.5"), [&](qint64 done, qint64 total) {
+            if (total != expectedTotal || (!seen.isEmpty() && done <= seen.last()))
+                return false;
+            seen.append(done);
+            return true;
+        });
+    QVERIFY2(check.ok, qPrintable(check.reason));
+    QVERIFY(seen.size() >= 4); // the big file comes in several pieces
+    QCOMPARE(seen.last(), expectedTotal);
+
+    // Stopping from the progress ends the check as a failure.
+    int calls = 0;
+    const PackageCheck stopped = verifyPackage(package, { keys.publicHex }, QStringLiteral("tavro"),
+        QStringLiteral("V2.5"), [&](qint64, qint64) { return ++calls < 2; });
+    QVERIFY(!stopped.ok);
+    QCOMPARE(calls, 2);
+    QVERIFY2(stopped.reason.contains(QStringLiteral("stopped")), qPrintable(stopped.reason));
+}
+
 QTEST_GUILESS_MAIN(UpdaterProgramTest)
-#include "tst_updater.moc"
+#include "test_updater.moc"

@@ -1,4 +1,5 @@
 #include "httpmanager.h"
+#include "measurement.h"
 #include "messagecodec.h"
 #include "networkparams.h"
 #include "updateserver.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 namespace {
+
+constexpr qint64 kLimit = 1024 * 1024;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -65,6 +68,9 @@ private slots:
     void downloadFailures_data();
     void downloadFailures();
     void downloadCancel();
+    void downloadOverLimit_data();
+    void downloadOverLimit();
+    void downloadStreamsToDisk();
 
 private:
     QTemporaryDir dir;
@@ -196,17 +202,23 @@ void TestHttpManager::postFailures_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("connection refused") << QStringList() << true;
-    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false;
-    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "503" } << false;
-    QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false;
+    QTest::addColumn<QString>("error");
+    const QString notUnderstood = QStringLiteral("The server's answer could not be understood");
+    QTest::newRow("connection refused") << QStringList() << true << "Connection refused";
+    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false << "closed";
+    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "503" } << false
+                                << "Service Unavailable";
+    QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false << notUnderstood;
+    QTest::newRow("web page") << QStringList { "--fault", "html" } << false << notUnderstood;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time";
+    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << "too large";
 }
 
 void TestHttpManager::postFailures()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, closed);
+    QFETCH(QString, error);
     UpdateServer server;
     QVERIFY(server.start(options));
     pointNetworkParamsAt(server);
@@ -221,7 +233,7 @@ void TestHttpManager::postFailures()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!http.postMessage(request, reply));
-    QVERIFY(!http.lastError().isEmpty());
+    QVERIFY2(http.lastError().contains(error), qPrintable(http.lastError()));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
@@ -409,5 +421,84 @@ void TestHttpManager::downloadCancel()
     QVERIFY(!QFile::exists(folder + "/slow.db"));
 }
 
+void TestHttpManager::downloadOverLimit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("refused");
+    const QString limit = QString::number(kLimit);
+    // One piece, then an hour of silence: only the announced size can refuse
+    // it before the wait for data times out.
+    QTest::newRow("announced size over the limit")
+        << QStringList { "--body-size", "10000000000", "--chunk-delay", "3600" } << true;
+    QTest::newRow("no size, more bytes than the limit")
+        << QStringList { "--body-size", QString::number(3 * kLimit), "--fault", "no-size" } << true;
+    QTest::newRow("endless body") << QStringList { "--fault", "endless" } << true;
+    QTest::newRow("exactly the limit") << QStringList { "--body-size", limit } << false;
+    QTest::newRow("exactly the limit, no size")
+        << QStringList { "--body-size", limit, "--fault", "no-size" } << false;
+}
+
+void TestHttpManager::downloadOverLimit()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, refused);
+    UpdateServer server;
+    QVERIFY(server.start(options));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    http.setMaxDownloadSize(kLimit);
+    http.setStallTimeout(5000);
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    QString folder = dir.filePath(QString("limit-%1").arg(QTest::currentDataTag()));
+    const bool ok = http.downloadFile(request, folder);
+    QCOMPARE(ok, !refused);
+    QCOMPARE(http.exceededSizeLimit(), refused);
+    if (refused) {
+        QVERIFY2(http.lastError().contains("larger than the allowed 1 MB"), qPrintable(http.lastError()));
+        // The part that came is deleted: it is of no use and may be large.
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    } else {
+        QCOMPARE(QFileInfo(http.downloadedFilePath()).size(), kLimit);
+    }
+}
+
+void TestHttpManager::downloadStreamsToDisk()
+{
+    // At every progress signal, what was received is on disk already, and
+    // memory does not grow with the file: the body is never gathered.
+    constexpr qint64 size = 64 * 1024 * 1024;
+    UpdateServer server;
+    // Paced a little, so that progress is seen many times on the way.
+    QVERIFY(server.start({ "--body-size", QString::number(size), "--chunk-delay", "0.0005" }));
+    pointNetworkParamsAt(server);
+
+    HttpManager http;
+    http.setMaxDownloadSize(2 * size);
+    QString folder = dir.filePath("stream");
+    qint64 largestGap = 0;
+    int progressSignals = 0;
+    connect(&http, &HttpManager::downloadProgressSignal, this, [&](float percent) {
+        const qint64 received = qint64(double(percent) / 100.0 * double(size));
+        largestGap = qMax(largestGap, received - QFileInfo(folder + "/tavro").size());
+        ++progressSignals;
+    });
+    ServerMessage request = makeServerRequest(ServerCmd::dataFile);
+    const bool peakKnown = resetMemoryPeak() && !underAddressSanitizer();
+    const qint64 before = memoryPeakKiB();
+    QVERIFY2(http.downloadFile(request, folder), qPrintable(http.lastError()));
+    const qint64 grown = memoryPeakKiB() - before;
+    qInfo("%d progress signals; the largest gap to the disk was %lld bytes; the memory peak grew by %lld KiB",
+        progressSignals, largestGap, grown);
+    QCOMPARE(QFileInfo(http.downloadedFilePath()).size(), size);
+    QVERIFY2(progressSignals >= 3, qPrintable(QString::number(progressSignals)));
+    QVERIFY2(largestGap < 2 * 1024 * 1024, qPrintable(QString::number(largestGap)));
+    // Held whole, the body alone would add its size; the network layer's own
+    // buffers while the disk catches up take a part of it at most.
+    if (peakKnown)
+        QVERIFY2(grown < size / 1024 / 2, qPrintable(QString("the peak grew by %1 KiB").arg(grown)));
+}
+
 QTEST_GUILESS_MAIN(TestHttpManager)
-#include "tst_httpmanager.moc"
+#include "test_httpmanager.moc"

@@ -1,15 +1,19 @@
 #include "appfolder.h"
 #include "datafilecheck.h"
 #include "dialogsupport.h"
+#include "log.h"
+#include "measurement.h"
 #include "networkparams.h"
 #include "updatedatadialog.h"
 #include "updateserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,6 +40,15 @@ QString installedDb()
     return appFolder() + "/data/tavro.db";
 }
 
+void setDataFileLimitMB(const QString &mb)
+{
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    if (mb.isEmpty())
+        settings.remove("update/maxDataFileMB");
+    else
+        settings.setValue("update/maxDataFileMB", mb);
+}
+
 bool waitForOutcome(QWidget *dialog)
 {
     return QTest::qWaitFor(
@@ -58,6 +71,7 @@ private slots:
     void dataFileCheck_data();
     void dataFileCheck();
     void installKeepsBackup();
+    void installStreams();
 
     void success();
     void noServerFailsAtOnce();
@@ -66,10 +80,25 @@ private slots:
     void cancelClosesAndKeepsData();
     void deletedOnClose();
     void progress();
+    void refusedOverLimit_data();
+    void refusedOverLimit();
+    void bigFileCheckedInBackground();
+    void deletedWhileChecking();
 
 private:
+    // A served database whose check takes seconds; made once.
+    QString bigDataFile();
+
     QTemporaryDir dir;
+    QString bigFile;
 };
+
+QString TestUpdateDataDialog::bigDataFile()
+{
+    if (bigFile.isEmpty() && makeBigDataFile(dir.filePath("served/big.db"), 300000))
+        bigFile = dir.filePath("served/big.db");
+    return bigFile;
+}
 
 void TestUpdateDataDialog::init()
 {
@@ -146,6 +175,34 @@ void TestUpdateDataDialog::installKeepsBackup()
     QCOMPARE(readFile(target), QByteArray("new"));
 }
 
+void TestUpdateDataDialog::installStreams()
+{
+    // A file far larger than what the copy may hold in memory at once.
+    constexpr qint64 size = 128 * 1024 * 1024;
+    const QString source = dir.filePath("stream/new.db");
+    const QString target = dir.filePath("stream/tavro.db");
+    writeFile(target, "old");
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+        QVERIFY(f.seek(size - 4));
+        f.write("tail");
+    }
+    if (!resetMemoryPeak())
+        QSKIP("this system cannot reset the memory peak of a process");
+    const qint64 before = memoryPeakKiB();
+    QString reason;
+    QVERIFY2(installDataFile(source, target, &reason), qPrintable(reason));
+    const qint64 grown = memoryPeakKiB() - before;
+    QCOMPARE(QFileInfo(target).size(), size);
+    QCOMPARE(readFile(target + ".bak"), QByteArray("old"));
+    QVERIFY2(grown < 16 * 1024, qPrintable(QString("the peak grew by %1 KiB").arg(grown)));
+    QFile::remove(source);
+    QFile::remove(target);
+}
+
 void TestUpdateDataDialog::success()
 {
     const QString served = dir.filePath("served/tavro.db");
@@ -165,6 +222,13 @@ void TestUpdateDataDialog::success()
     QCOMPARE(readFile(installedDb() + ".bak"), before);
     QCOMPARE(QDir(appFolder() + "/tempFile").entryList(QDir::Files), QStringList { "tavro.db" });
     QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 100);
+
+    // The note of several lines fits into the dialog, which grows for it.
+    auto *note = dialog.findChild<QLabel *>("noteLabel");
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+        qPrintable(QString("%1 < %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
+    QVERIFY(dialog.rect().contains(note->geometry()));
 }
 
 void TestUpdateDataDialog::noServerFailsAtOnce()
@@ -272,5 +336,98 @@ void TestUpdateDataDialog::progress()
     QCOMPARE(bar->value(), 99);
 }
 
+void TestUpdateDataDialog::refusedOverLimit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("announced size") << QStringList { "--body-size", "5000000", "--chunk-delay", "3600" };
+    QTest::newRow("received bytes") << QStringList { "--fault", "endless" };
+}
+
+void TestUpdateDataDialog::refusedOverLimit()
+{
+    // The site allows 1 MB; the server offers more.
+    QFETCH(QStringList, options);
+    setDataFileLimitMB("1");
+    const QByteArray before = readFile(installedDb());
+    UpdateServer server;
+    QVERIFY(server.start(options));
+    pointNetworkParamsAt(server);
+
+    UpdateDataDialog dialog;
+    dialog.open();
+    QVERIFY(waitForOutcome(&dialog));
+    setDataFileLimitMB(QString());
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
+    QVERIFY2(labelText(&dialog, "noteLabel").contains("larger than the allowed 1 MB"),
+        qPrintable(labelText(&dialog, "noteLabel")));
+    QCOMPARE(readFile(installedDb()), before);
+
+    // A file that came some other way is held to the limit as well.
+    const DataFileCheck check = checkDataFile(installedDb(), 1024);
+    QVERIFY(!check.ok);
+    QVERIFY2(check.reason.contains("larger than the allowed"), qPrintable(check.reason));
+}
+
+void TestUpdateDataDialog::bigFileCheckedInBackground()
+{
+    const QString served = bigDataFile();
+    QVERIFY(!served.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(checkDataFile(served).ok);
+    // What the window would stand still for if the check ran on its thread.
+    qInfo("checking the data file takes %lld ms", clock.elapsed());
+
+    UpdateServer server;
+    QVERIFY(server.start({ "--data", served }));
+    pointNetworkParamsAt(server);
+    UpdateDataDialog dialog;
+    dialog.open();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return labelText(&dialog, "statusLabel") == QLatin1String("Checking the data file..."); },
+        30000));
+    // While the check runs the bar shows that something is going on, and the
+    // window keeps painting.
+    auto *bar = dialog.findChild<QProgressBar *>();
+    QCOMPARE(bar->maximum(), 0);
+    StallProbe probe;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking the data file..."); },
+        60000));
+    QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
+    QCOMPARE(readFile(installedDb()), readFile(served));
+    QCOMPARE(bar->maximum(), 100);
+    // Generous: the check alone takes seconds.
+    qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
+    if (!underAddressSanitizer())
+        QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
+}
+
+void TestUpdateDataDialog::deletedWhileChecking()
+{
+    const QString served = bigDataFile();
+    QVERIFY(!served.isEmpty());
+    const QByteArray before = readFile(installedDb());
+    UpdateServer server;
+    QVERIFY(server.start({ "--data", served }));
+    pointNetworkParamsAt(server);
+    QStringList logged;
+    setLogSink([&](const QString &text) { logged << text; });
+
+    QPointer<UpdateDataDialog> dialog = new UpdateDataDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return labelText(dialog, "statusLabel") == QLatin1String("Checking the data file..."); },
+        30000));
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+    // The check runs to its end on its own and installs nothing.
+    QVERIFY(
+        QTest::qWaitFor([&] { return logged.join(QString()).contains("data file check cancelled"); }, 60000));
+    setLogSink({});
+    QCOMPARE(readFile(installedDb()), before);
+}
+
 QTEST_MAIN(TestUpdateDataDialog)
-#include "tst_updatedatadialog.moc"
+#include "test_updatedatadialog.moc"
