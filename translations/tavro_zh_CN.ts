@@ -82,6 +82,18 @@
         <source>Writes %1</source>
         <translation>写入 %1</translation>
     </message>
+    <message>
+        <source>Not accepted: %1. Allowed: %2.</source>
+        <translation>不被接受：%1。允许：%2。</translation>
+    </message>
+    <message>
+        <source>Default: %1</source>
+        <translation>默认值：%1</translation>
+    </message>
+    <message>
+        <source>Reset to Default (%1)</source>
+        <translation>恢复默认值（%1）</translation>
+    </message>
 </context>
 <context>
     <name>ChipsWidget</name>
