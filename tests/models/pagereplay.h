@@ -67,10 +67,14 @@ inline QString randomText(QRandomGenerator &rng, const QString &pattern)
         case 2:
             text = QString::number(rng.bounded(2000000) - 1000);
             break;
-        case 3:
-            text
-                = QString::number(rng.bounded(1200)) + QLatin1Char('.') + QString::number(rng.bounded(10000));
+        case 3: {
+            // Drawn one by one: the operands of + have no set order, and the
+            // recorded replays drew the fraction first.
+            const int fraction = int(rng.bounded(10000));
+            const int whole = int(rng.bounded(1200));
+            text = QString::number(whole) + QLatin1Char('.') + QString::number(fraction);
             break;
+        }
         case 4:
             text = QString::number(rng.generate() >> rng.bounded(32), 16).toUpper();
             break;
