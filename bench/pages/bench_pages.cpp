@@ -15,6 +15,7 @@
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dboperator.h"
+#include "log.h"
 #include "settingsmodel.h"
 
 #include <QApplication>
@@ -75,7 +76,8 @@ bool addSyntheticChip(const QString &path, int cid, const QString &name, int ite
         if (!db.open())
             return false;
         QSqlQuery q(db);
-        ok = run(q, QStringLiteral("SELECT count(*) FROM itemsTable WHERE cid=%1").arg(kModelCid)) && q.next();
+        ok = run(q, QStringLiteral("SELECT count(*) FROM itemsTable WHERE cid=%1").arg(kModelCid))
+            && q.next();
         const int perCopy = ok ? q.value(0).toInt() : 0;
         ok = ok && perCopy > 0 && db.transaction();
         ok = ok
@@ -113,8 +115,9 @@ bool addSyntheticChip(const QString &path, int cid, const QString &name, int ite
                         .arg(gidOffset)
                         .arg(kModelCid))
                 && run(q,
-                    QStringLiteral("INSERT INTO tabLinkTable SELECT %1, id, eid+%2, \"index\", gid+%3, remark "
-                                   "FROM tabLinkTable WHERE cid=%4 ORDER BY rowid")
+                    QStringLiteral(
+                        "INSERT INTO tabLinkTable SELECT %1, id, eid+%2, \"index\", gid+%3, remark "
+                        "FROM tabLinkTable WHERE cid=%4 ORDER BY rowid")
                         .arg(cid)
                         .arg(eidOffset)
                         .arg(gidOffset)
@@ -170,6 +173,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    // The synthetic chips have no register rules and say so per item.
+    setLogSink([](const QString &) {});
 
     // The program reads its database beside itself: take a copy of the
     // shipped catalogue and add the synthetic chips to it.
@@ -181,7 +186,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(shipped));
         return 1;
     }
-    if (!addSyntheticChip(DbOperator::databasePath(), kSmallCid, QStringLiteral("SYN38"), itemCount(kModelCid))
+    if (!addSyntheticChip(
+            DbOperator::databasePath(), kSmallCid, QStringLiteral("SYN38"), itemCount(kModelCid))
         || !addSyntheticChip(DbOperator::databasePath(), kLargeCid, QStringLiteral("SYN400"), kLargeItems)) {
         std::fprintf(stderr, "cannot write the synthetic chips\n");
         return 1;
@@ -201,10 +207,12 @@ int main(int argc, char *argv[])
         auto container = std::make_unique<ChipsWidget>(pages[i].chip);
         const size_t after = heapInUse();
         const RegisterData data = container->collectRegData();
-        std::printf("chip %-8s (cid %4d): %3d items, %3d controls, %5d objects, heap %7.1f KiB, %3d registers\n",
+        std::printf(
+            "chip %-8s (cid %4d): %3d items, %3d controls, %5d objects, heap %7.1f KiB, %3d registers\n",
             qPrintable(pages[i].chip.name), pages[i].chip.cid, pages[i].items,
-            int(container->chipPage()->editItems().size()), int(container->findChildren<QObject *>().size()) + 1,
-            (double(after) - double(before)) / 1024.0, int(data.registers.size()));
+            int(container->chipPage()->editItems().size()),
+            int(container->findChildren<QObject *>().size()) + 1, (double(after) - double(before)) / 1024.0,
+            int(data.registers.size()));
     }
 
     for (int r = 0; r < rounds; ++r) {
@@ -218,8 +226,13 @@ int main(int argc, char *argv[])
             }
             page.load << timer.nsecsElapsed() / 1e6;
             timer.restart();
-            ChipsWidget container(page.chip);
-            page.build << timer.nsecsElapsed() / 1e6;
+            {
+                ChipsWidget container(page.chip);
+                page.build << timer.nsecsElapsed() / 1e6;
+            }
+            // What the event loop would do between two windows: the posted
+            // events of the page just built go before the next one's build.
+            app.processEvents();
         }
     }
     for (const Page &page : pages) {

@@ -149,7 +149,8 @@ int main(int argc, char *argv[])
 
     KeyPair keys;
     QString error;
-    PackageRecipe recipe { QString::fromLatin1(kUpdateProduct), QString::fromLatin1(kVersion), from, QString() };
+    PackageRecipe recipe { QString::fromLatin1(kUpdateProduct), QString::fromLatin1(kVersion), from,
+        QString() };
     if (!generateKeyPair(keys) || !makeContent(from) || !buildPackage(recipe, keys.seed, package, error)) {
         std::fprintf(stderr, "cannot make the package: %s\n", qPrintable(error));
         return 1;
@@ -162,8 +163,8 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
-        const PackageCheck check = verifyPackage(package, { publicKey }, QString::fromLatin1(kUpdateProduct),
-            QStringLiteral("V2.5"));
+        const PackageCheck check = verifyPackage(
+            package, { publicKey }, QString::fromLatin1(kUpdateProduct), QStringLiteral("V2.5"));
         verify << timer.nsecsElapsed() / 1e6;
         if (!check.ok) {
             std::fprintf(stderr, "the package is refused: %s\n", qPrintable(check.reason));
@@ -181,7 +182,8 @@ int main(int argc, char *argv[])
         runUpdate({ target, QString(), 0, {} });
         install << timer.nsecsElapsed() / 1e6;
         if (!QFileInfo::exists(target + QStringLiteral("/lib0/part0/file0.bin"))) {
-            std::fprintf(stderr, "the package was not installed; see %s\n", qPrintable(updateLogPath(target)));
+            std::fprintf(
+                stderr, "the package was not installed; see %s\n", qPrintable(updateLogPath(target)));
             return 1;
         }
         const QString unzipped = root + QStringLiteral("/unzipped");
