@@ -5,9 +5,10 @@ first-paint times and peak memories with their ratios to the minimal window,
 each ratio taken within one round (so the machine's drift touches both
 sides alike).
 
-    run_startup.py PROBE [ROUNDS] [PART]
+    run_startup.py BENCH_FOLDER [ROUNDS] [PART]
 
-PROBE is the built tavro-startup-probe; ROUNDS defaults to 21. The platform is
+BENCH_FOLDER holds the built tavro-startup-probe and tavro-startup-minimal
+(<build>/bench); ROUNDS defaults to 21. The platform is
 offscreen unless QT_QPA_PLATFORM or DISPLAY is set (run it under xvfb-run for
 a real X server).
 """
@@ -18,8 +19,11 @@ import subprocess
 import sys
 
 
-def run(probe, kind, part):
-    args = [probe, kind] + ([part] if kind == "main" and part else [])
+def run(folder, kind, part):
+    if kind == "minimal":
+        args = [os.path.join(folder, "tavro-startup-minimal")]
+    else:
+        args = [os.path.join(folder, "tavro-startup-probe"), kind] + ([part] if kind == "main" and part else [])
     out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=60).stdout
     fields = out.split()
     return float(fields[fields.index("first-paint-ms") + 1]), int(fields[fields.index("peak-rss-kib") + 1])
@@ -29,7 +33,7 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    probe = sys.argv[1]
+    folder = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     part = sys.argv[3] if len(sys.argv) > 3 else ""
     if not os.environ.get("QT_QPA_PLATFORM") and not os.environ.get("DISPLAY"):
@@ -42,9 +46,9 @@ def main():
     rss_ratios = {k: [] for k in kinds}
     # One unmeasured round warms the file cache.
     for k in kinds:
-        run(probe, k, part)
+        run(folder, k, part)
     for _ in range(rounds):
-        got = {k: run(probe, k, part) for k in kinds}
+        got = {k: run(folder, k, part) for k in kinds}
         for k in kinds:
             times[k].append(got[k][0])
             peaks[k].append(got[k][1])

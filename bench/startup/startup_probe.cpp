@@ -5,16 +5,19 @@
 //
 //   tavro-startup-probe main [PART]   the main window (default KQ3530A)
 //   tavro-startup-probe list          the chip list
-//   tavro-startup-probe minimal       a minimal widgets window of the main
-//                                     window's size: the yardstick
+//   tavro-startup-minimal             the yardstick: a minimal widgets window
+//                                     of the main window's size, in a program
+//                                     that links Qt Widgets only
 //
 // Output, one line: "<window> first-paint-ms <ms> peak-rss-kib <KiB>".
 
+#ifndef TAVRO_MINIMAL_PROBE
 #include "appconfig.h"
 #include "dboperator.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,19 +81,24 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
+#ifdef TAVRO_MINIMAL_PROBE
+    const char *kind = "minimal";
+#else
     const char *kind = argc > 1 ? argv[1] : "main";
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     FirstPaint probe(kind, clock);
     QWidget *window = nullptr;
-    if (std::strcmp(kind, "minimal") == 0) {
-        window = new QWidget;
-        auto *layout = new QVBoxLayout(window);
-        layout->addWidget(new QLabel(QStringLiteral("TAVRO")));
-        window->setMinimumSize(1024, 768);
-    } else if (std::strcmp(kind, "main") == 0 || std::strcmp(kind, "list") == 0) {
+#ifdef TAVRO_MINIMAL_PROBE
+    window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(new QLabel(QStringLiteral("TAVRO")));
+    window->setMinimumSize(1024, 768);
+#else
+    if (std::strcmp(kind, "main") == 0 || std::strcmp(kind, "list") == 0) {
         // As the program starts: the log console as the sink, the
         // configuration, then the first window; the shipped database is read
         // where the build lays it out.
@@ -102,9 +110,10 @@ int main(int argc, char *argv[])
         else
             window = new ListWidget;
     } else {
-        std::fprintf(stderr, "usage: %s main [PART] | list | minimal\n", argv[0]);
+        std::fprintf(stderr, "usage: %s main [PART] | list\n", argv[0]);
         return 2;
     }
+#endif
     window->installEventFilter(&probe);
     window->show();
     return app.exec();
