@@ -117,6 +117,8 @@ void ChipsWidget::build()
 
     if (tabs.isEmpty())
         tabWidget->hide();
+    else
+        adoptTabPages();
     if (!replaying)
         showTabs();
     connect(tabWidget, &QTabWidget::currentChanged, this, [this](int position) {
@@ -156,13 +158,7 @@ SettingsModel *ChipsWidget::model() const
     return chipWidget->model();
 }
 
-ChipsWidget::~ChipsWidget()
-{
-    // Tab pages never shown yet belong to no widget.
-    for (const TabEntry &entry : qAsConst(tabs))
-        if (!entry.widget->parent())
-            delete entry.widget;
-}
+ChipsWidget::~ChipsWidget() = default;
 
 QWidget *ChipsWidget::createButtonColumn()
 {
@@ -203,23 +199,22 @@ QWidget *ChipsWidget::createButtonColumn()
     return column;
 }
 
-void ChipsWidget::addTabPage(const TabEntry &entry)
+void ChipsWidget::adoptTabPages()
 {
-    // A page joins the tab widget's tree when it is first shown, and stays:
-    // pages never shown are not polished when the window is, and a styled
-    // tree that moves to another parent would be polished anew as a whole.
-    // On its way in it takes the tab widget's style before anything of it is
-    // polished; its own style sheet is then a mere text. The first page of
-    // an empty tab widget would be shown, and polished, at once: a stand-in
-    // takes that place until the page has its style sheet.
-    const bool first = !entry.widget->parent();
-    QWidget *standIn = first && tabWidget->count() == 0 ? new QWidget : nullptr;
-    if (standIn)
-        tabWidget->addTab(standIn, QString());
-    tabWidget->addTab(entry.widget, entry.tabName);
-    if (first)
+    // Every tab page belongs to the tab widget from the start, on show or
+    // not, and never moves to another parent: a styled tree that moves is
+    // polished anew as a whole. A page takes the tab widget's style on its
+    // way in, before anything of it is polished, and then keeps its own
+    // style sheet as a mere text; only a page that is already polished
+    // would be polished again by it. The first page added would be shown,
+    // and so polished, at once: a stand-in takes that place until the shown
+    // pages are chosen.
+    standIn = new QWidget;
+    tabWidget->addTab(standIn, QString());
+    for (const TabEntry &entry : qAsConst(tabs)) {
+        tabWidget->addTab(entry.widget, entry.tabName);
         entry.widget->setStyleSheet(kBorderless);
-    delete standIn;
+    }
 }
 
 void ChipsWidget::applyStyleSheets()
@@ -253,7 +248,9 @@ void ChipsWidget::showTabs()
     for (int i = tabWidget->count() - 1; i >= keep; --i)
         tabWidget->removeTab(i);
     for (int i = keep; i < wanted.size(); ++i)
-        addTabPage(*wanted.at(i));
+        tabWidget->addTab(wanted.at(i)->widget, wanted.at(i)->tabName);
+    delete standIn;
+    standIn = nullptr;
     showingTabs = false;
     showCurrentTab();
 }

@@ -65,7 +65,7 @@ private:
     void showWarning(const QString &text);
     // The tab widget and the panel show what the model holds.
     void showTabs();
-    void addTabPage(const TabEntry &entry);
+    void adoptTabPages();
     void applyStyleSheets();
     void showCurrentTab();
     void replacePanel(int index);
@@ -81,4 +81,6 @@ private:
     QVBoxLayout *extraLayout = nullptr;
     QPushButton *setBtn = nullptr;
     QWidget *buttonColumn = nullptr;
+    // Holds the tab widget's first place until the shown pages are chosen.
+    QWidget *standIn = nullptr;
 };
