@@ -26,7 +26,8 @@ def run(folder, kind, part):
         args = [os.path.join(folder, "tavro-startup-probe"), kind] + ([part] if kind == "main" and part else [])
     out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=60).stdout
     fields = out.split()
-    return float(fields[fields.index("first-paint-ms") + 1]), int(fields[fields.index("peak-rss-kib") + 1])
+    return (float(fields[fields.index("first-paint-ms") + 1]), int(fields[fields.index("peak-rss-kib") + 1]),
+            float(fields[fields.index("cpu-ms") + 1]))
 
 
 def main():
@@ -44,6 +45,8 @@ def main():
     peaks = {k: [] for k in kinds}
     ratios = {k: [] for k in kinds}
     rss_ratios = {k: [] for k in kinds}
+    cpus = {k: [] for k in kinds}
+    cpu_ratios = {k: [] for k in kinds}
     # One unmeasured round warms the file cache.
     for k in kinds:
         run(folder, k, part)
@@ -54,13 +57,16 @@ def main():
             peaks[k].append(got[k][1])
             ratios[k].append(got[k][0] / got["minimal"][0])
             rss_ratios[k].append(got[k][1] / got["minimal"][1])
+            cpus[k].append(got[k][2])
+            cpu_ratios[k].append(got[k][2] / got["minimal"][2])
 
     print(f"{'window':8} {'first paint ms (min/median/max)':>34} {'x minimal':>10} "
-          f"{'peak RSS MiB':>13} {'x minimal':>10}")
+          f"{'cpu ms':>8} {'x minimal':>10} {'peak RSS MiB':>13} {'x minimal':>10}")
     for k in kinds:
         t = times[k]
         print(f"{k:8} {min(t):10.1f} {statistics.median(t):10.1f} {max(t):10.1f}   "
-              f"{statistics.median(ratios[k]):8.2f} {statistics.median(peaks[k]) / 1024:13.1f} "
+              f"{statistics.median(ratios[k]):8.2f} {statistics.median(cpus[k]):8.1f} "
+              f"{statistics.median(cpu_ratios[k]):10.2f} {statistics.median(peaks[k]) / 1024:13.1f} "
               f"{statistics.median(rss_ratios[k]):10.2f}")
     return 0
 

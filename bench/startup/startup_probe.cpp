@@ -9,7 +9,9 @@
 //                                     of the main window's size, in a program
 //                                     that links Qt Widgets only
 //
-// Output, one line: "<window> first-paint-ms <ms> peak-rss-kib <KiB>".
+// Output, one line: "<window> first-paint-ms <ms> cpu-ms <ms> peak-rss-kib
+// <KiB>"; the processor time (user and system, the loading of the program
+// included) reads steadier than the wall time on a busy machine.
 
 #ifndef TAVRO_MINIMAL_PROBE
 #include "appconfig.h"
@@ -63,7 +65,9 @@ private:
         const double ms = clock.nsecsElapsed() / 1e6;
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s first-paint-ms %.3f peak-rss-kib %ld\n", what, ms, usage.ru_maxrss);
+        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        std::printf("%s first-paint-ms %.3f cpu-ms %.3f peak-rss-kib %ld\n", what, ms, cpuMs, usage.ru_maxrss);
         std::fflush(stdout);
         // No teardown: the main window would ask before closing, and the
         // figures are taken.
