@@ -231,8 +231,24 @@ void ChipsWidget::exportBtnSolt()
     emit exportRequested();
 }
 
+bool ChipsWidget::acceptSettings(const QString &action)
+{
+    const QVector<SettingsModel::Problem> problems = chipWidget->model()->problems();
+    if (problems.isEmpty())
+        return true;
+    QStringList lines;
+    for (const SettingsModel::Problem &p : problems)
+        lines << tr("%1: \"%2\" (allowed: %3)").arg(p.label, p.text, p.allowed);
+    showWarning(tr("%1 is refused: these settings hold values the page does not accept.\n\n%2")
+                    .arg(action, lines.join(QLatin1Char('\n'))));
+    return false;
+}
+
 void ChipsWidget::setBtnSlot()
 {
+    // Nothing goes to the board from a page with a value it would not take.
+    if (!acceptSettings(setBtn->text()))
+        return;
     const RegisterData data = collectRegData();
     // A chip without register rules has nothing to write; an empty write
     // frame would look like a successful "Set".

@@ -41,6 +41,12 @@ public:
     // and on the boxes, after the model's default registers.
     RegisterData collectRegData();
 
+    // Whether the page's settings may go to the board or into a file: every
+    // setting that converts holds a value the page accepts. Otherwise a box
+    // titled "Tips" lists each one by its label with what it allows, and the
+    // action (named in the box) is refused.
+    bool acceptSettings(const QString &action);
+
 signals:
     // "Export" was pressed: the holder exports collectRegData() for chipInfo().
     void exportRequested();

@@ -129,6 +129,18 @@
         <source>Tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; (allowed: %3)</source>
+        <translation>%1：“%2”（允许：%3）</translation>
+    </message>
+    <message>
+        <source>%1 is refused: these settings hold values the page does not accept.
+
+%2</source>
+        <translation>拒绝%1：以下设置的值不被页面接受。
+
+%2</translation>
+    </message>
 </context>
 <context>
     <name>ContentCheck</name>
@@ -444,6 +456,88 @@
     <message>
         <source>No update server was reached</source>
         <translation>无法连接任何更新服务器</translation>
+    </message>
+    <message>
+        <source>Open Settings...</source>
+        <translation>打开设置...</translation>
+    </message>
+    <message>
+        <source>Recent Settings</source>
+        <translation>最近的设置</translation>
+    </message>
+    <message>
+        <source>Save Settings</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>Save Settings As...</source>
+        <translation>设置另存为...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>Reset to Defaults</source>
+        <translation>恢复默认设置</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+Z</source>
+        <translation>Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>The settings of %1 have changed. Do you want to save them?</source>
+        <translation>%1 的设置已更改。是否保存？</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>TAVRO settings (*.tavro);;All files (*)</source>
+        <translation>TAVRO 设置 (*.tavro);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The settings file cannot be opened.
+
+%1</source>
+        <translation>无法打开设置文件。
+
+%1</translation>
+    </message>
+    <message>
+        <source>The settings were opened with these differences:
+
+%1</source>
+        <translation>设置已打开，但存在以下差异：
+
+%1</translation>
+    </message>
+    <message>
+        <source>Save Settings As</source>
+        <translation>设置另存为</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1:
+%2</source>
+        <translation>无法将设置保存到 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
     </message>
 </context>
 <context>
@@ -916,10 +1010,6 @@
     <message>
         <source>There is no chip &quot;%1&quot; in the catalogue. Known chips: %2</source>
         <translation>芯片目录中没有“%1”。已知芯片：%2</translation>
-    </message>
-    <message>
-        <source>The settings file %1 cannot be read.</source>
-        <translation>无法读取设置文件 %1。</translation>
     </message>
     <message>
         <source>See tavro --help.</source>

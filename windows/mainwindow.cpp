@@ -12,7 +12,10 @@
 #include "networkparams.h"
 #include "printwidget.h"
 #include "registerdialog.h"
+#include "savefile.h"
 #include "serialmanager.h"
+#include "settingsfile.h"
+#include "settingsmodel.h"
 #include "updatedatadialog.h"
 #include "updatedialog.h"
 
@@ -21,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -28,6 +32,7 @@
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -55,26 +60,38 @@ bool findChip(const QString &chipName, ChipInfo &chip)
 MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     : QMainWindow(parent)
 {
-    // A closed main window is never shown again; "Select Chips" builds a new one.
-    setAttribute(Qt::WA_DeleteOnClose);
     ChipInfo chip;
     if (findChip(chipName, chip))
-        setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
+        chipTitle = tr("TAVRO (%1)").arg(chip.name);
+    build(chip, new ChipsWidget(chip));
+}
 
+MainWindow::MainWindow(std::unique_ptr<SettingsModel> model, const QString &path, QWidget *parent)
+    : QMainWindow(parent)
+    , filePath(path)
+{
+    const ChipInfo chip = model->chip();
+    chipTitle = tr("TAVRO (%1)").arg(chip.name);
+    build(chip, new ChipsWidget(model.release()));
+}
+
+void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
+{
+    // A closed main window is never shown again; "Select Chips" builds a new one.
+    setAttribute(Qt::WA_DeleteOnClose);
     createMenus(chip);
-    chipsWidget = new ChipsWidget(chip);
-    connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
 
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    splitter->addWidget(chipsWidget);
+    splitter->addWidget(chips);
     if (AppConfig::instance()->showDebugConsole) {
         splitter->addWidget(console);
         // The previous main window hid it when it went away.
         console->show();
     }
+    setChipsWidget(chips);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -88,6 +105,38 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     QTimer::singleShot(kProbeDelayMs, this, &MainWindow::startServerProbe);
+}
+
+void MainWindow::setChipsWidget(ChipsWidget *chips)
+{
+    chipsWidget = chips;
+    connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
+    SettingsModel *model = chipsWidget->model();
+    connect(model, &SettingsModel::modifiedChanged, this, &MainWindow::updateTitle);
+    connect(model, &SettingsModel::undoStateChanged, this, &MainWindow::updateEditActions);
+    updateTitle();
+    updateEditActions();
+}
+
+void MainWindow::updateTitle()
+{
+    // An unknown chip leaves the title unset.
+    if (chipTitle.isEmpty())
+        return;
+    QString title = chipTitle;
+    if (!filePath.isEmpty())
+        title += QStringLiteral(" \u2014 ") + QFileInfo(filePath).fileName();
+    if (chipsWidget && chipsWidget->model()->isModified())
+        title.prepend(QLatin1Char('*'));
+    setWindowTitle(title);
+}
+
+void MainWindow::updateEditActions()
+{
+    if (!undoAction || !chipsWidget)
+        return;
+    undoAction->setEnabled(chipsWidget->model()->canUndo());
+    redoAction->setEnabled(chipsWidget->model()->canRedo());
 }
 
 MainWindow::~MainWindow()
@@ -105,12 +154,25 @@ void MainWindow::createMenus(const ChipInfo &chip)
     const AppConfig *config = AppConfig::instance();
 
     QMenu *systemMenu = menuBar()->addMenu(tr("System"));
+    systemMenu->addAction(tr("Open Settings..."), this, &MainWindow::openSettingsSlot, QKeySequence::Open);
+    recentMenu = systemMenu->addMenu(tr("Recent Settings"));
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::recentMenuSlot);
+    systemMenu->addAction(tr("Save Settings"), this, &MainWindow::saveSettings, QKeySequence::Save);
+    systemMenu->addAction(
+        tr("Save Settings As..."), this, &MainWindow::saveSettingsAs, QKeySequence(tr("Ctrl+Shift+S")));
+    systemMenu->addAction(tr("Reset to Defaults"), this, &MainWindow::resetSettingsSlot);
+    systemMenu->addSeparator();
     systemMenu->addAction(tr("Select Chips"), this, &MainWindow::selectChipsActionSlot);
     systemMenu->addSeparator();
     systemMenu->addAction(tr("Exit"), this, &QWidget::close);
 
     QMenu *operationMenu = menuBar()->addMenu(tr("Operation"));
     operationMenu->addAction(tr("Export"), this, &MainWindow::exportActionSlot);
+    operationMenu->addSeparator();
+    undoAction = operationMenu->addAction(
+        tr("Undo"), this, [this] { chipsWidget->model()->undo(); }, QKeySequence::Undo);
+    redoAction = operationMenu->addAction(
+        tr("Redo"), this, [this] { chipsWidget->model()->redo(); }, QKeySequence(tr("Ctrl+Shift+Z")));
 
     QMenu *devicesMenu = menuBar()->addMenu(tr("Devices"));
     serialMenu = devicesMenu->addMenu(tr("Serial Port"));
@@ -142,6 +204,8 @@ void MainWindow::createMenus(const ChipInfo &chip)
 
 void MainWindow::selectChipsActionSlot()
 {
+    if (!maybeSave())
+        return;
     auto *list = new ListWidget;
     list->show();
     switchingChip = true;
@@ -151,6 +215,10 @@ void MainWindow::selectChipsActionSlot()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool accept = switchingChip;
+    if (!accept && !maybeSave()) {
+        event->ignore();
+        return;
+    }
     if (!accept) {
         QMessageBox box(
             QMessageBox::Warning, tr("Exit"), tr("Are you sure to exit"), QMessageBox::NoButton, this);
@@ -189,6 +257,8 @@ void MainWindow::deleteWhenIdle()
 
 void MainWindow::exportActionSlot()
 {
+    if (!chipsWidget->acceptSettings(tr("Export")))
+        return;
     ExportDialog dialog;
     const RegisterData data = chipsWidget->collectRegData();
     dialog.exportConfig(chipsWidget->chipInfo(), data);
@@ -321,4 +391,147 @@ void MainWindow::networkStatusChangeSlot(bool flag)
         dialog->open();
     else
         delete dialog;
+}
+
+bool MainWindow::maybeSave()
+{
+    if (!chipsWidget || !chipsWidget->model()->isModified())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Tips"),
+        tr("The settings of %1 have changed. Do you want to save them?").arg(chipsWidget->chipInfo().name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return saveSettings();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::openSettingsSlot()
+{
+    if (!maybeSave())
+        return;
+    const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open Settings"), folder, tr("TAVRO settings (*.tavro);;All files (*)"));
+    if (!path.isEmpty())
+        openSettings(path);
+}
+
+bool MainWindow::openSettings(const QString &path)
+{
+    DbOperator db;
+    QString error;
+    QStringList warnings;
+    std::unique_ptr<SettingsModel> model
+        = openSettingsFile(db, path, AppConfig::instance()->showItemId, &error, &warnings);
+    if (!model) {
+        QMessageBox::warning(this, tr("Tips"), tr("The settings file cannot be opened.\n\n%1").arg(error));
+        return false;
+    }
+    rememberRecent(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (model->chip().cid != chipsWidget->chipInfo().cid) {
+        // Another chip: its own window, with its own menus and documents.
+        auto *window = new MainWindow(std::move(model), absolute);
+        window->show();
+        switchingChip = true;
+        close();
+        if (!warnings.isEmpty())
+            QMessageBox::information(window, tr("Tips"),
+                tr("The settings were opened with these differences:\n\n%1")
+                    .arg(warnings.join(QLatin1Char('\n'))));
+        return true;
+    }
+    // The same chip: the page is rebuilt from the file in place.
+    ChipsWidget *old = chipsWidget;
+    auto *chips = new ChipsWidget(model.release());
+    auto *splitter = qobject_cast<QSplitter *>(old->parentWidget());
+    splitter->replaceWidget(splitter->indexOf(old), chips);
+    old->deleteLater();
+    filePath = absolute;
+    setChipsWidget(chips);
+    if (!warnings.isEmpty())
+        QMessageBox::information(this, tr("Tips"),
+            tr("The settings were opened with these differences:\n\n%1")
+                .arg(warnings.join(QLatin1Char('\n'))));
+    return true;
+}
+
+bool MainWindow::saveSettings()
+{
+    return filePath.isEmpty() ? saveSettingsAs() : writeSettings(filePath);
+}
+
+bool MainWindow::saveSettingsAs()
+{
+    const QString proposed = filePath.isEmpty()
+        ? chipsWidget->chipInfo().name.toLower() + QLatin1Char('.') + QLatin1String(kSettingsSuffix)
+        : filePath;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Settings As"), proposed, tr("TAVRO settings (*.tavro);;All files (*)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + QLatin1String(kSettingsSuffix);
+    return writeSettings(path);
+}
+
+bool MainWindow::writeSettings(const QString &path)
+{
+    // A file that could not be opened again is not saved.
+    if (!chipsWidget->acceptSettings(tr("Save")))
+        return false;
+    SettingsModel *model = chipsWidget->model();
+    QString reason;
+    if (!saveFile(path, settingsJson(*model), &reason)) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("The settings could not be saved to %1:\n%2").arg(path, reason));
+        return false;
+    }
+    filePath = QFileInfo(path).absoluteFilePath();
+    model->setClean();
+    rememberRecent(filePath);
+    updateTitle();
+    return true;
+}
+
+void MainWindow::resetSettingsSlot()
+{
+    chipsWidget->model()->resetAll();
+}
+
+void MainWindow::recentMenuSlot()
+{
+    recentMenu->clear();
+    const QStringList files = QSettings().value(QStringLiteral("recentSettings")).toStringList();
+    for (const QString &file : files) {
+        QAction *action = recentMenu->addAction(QFileInfo(file).fileName());
+        action->setToolTip(file);
+        action->setEnabled(QFileInfo(file).isFile());
+        connect(action, &QAction::triggered, this, [this, file] {
+            if (maybeSave())
+                openSettings(file);
+        });
+    }
+    if (files.isEmpty())
+        recentMenu->addAction(tr("(none)"))->setEnabled(false);
+}
+
+void MainWindow::rememberRecent(const QString &path)
+{
+    constexpr int kRecentFiles = 8;
+    QSettings settings;
+    QStringList files = settings.value(QStringLiteral("recentSettings")).toStringList();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    settings.setValue(QStringLiteral("recentSettings"), files);
 }

@@ -887,6 +887,13 @@ void SettingsModel::resetToDefault(int eid)
     });
 }
 
+void SettingsModel::resetAll()
+{
+    const bool outer = beginEdit();
+    restore(defaults);
+    endEdit(outer);
+}
+
 SettingsModel::Snapshot SettingsModel::snapshot() const
 {
     Snapshot state;

@@ -222,6 +222,8 @@ public:
     bool isDefault(int eid) const;
     // Gives a setting its default back, as one edit (its rules run).
     void resetToDefault(int eid);
+    // Gives the whole page its defaults back, as one edit.
+    void resetAll();
 
     // Undo and redo of edits: an edit with everything its rules changed.
     Snapshot snapshot() const;
