@@ -1,6 +1,7 @@
 #include "appconfig.h"
 #include "appfolder.h"
 #include "chipdatabase.h"
+#include "databaseproblem.h"
 #include "dboperator.h"
 #include "listwidget.h"
 #include "mainwindow.h"
@@ -227,6 +228,11 @@ int main(int argc, char *argv[])
         printError(error);
         return kUsageError;
     }
+    // A database that is missing, damaged or held by another program is said
+    // at once, naming the file; the window behind stays usable.
+    const DatabaseCheck database = checkChipDatabase(DbOperator::databasePath());
+    if (!database.ok)
+        showDatabaseProblem(first, database.reason);
     const int rc = app.exec();
     delete first.data();
     return rc;

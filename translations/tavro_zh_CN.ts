@@ -75,6 +75,14 @@
         <source>The data file cannot be opened</source>
         <translation>无法打开数据文件</translation>
     </message>
+    <message>
+        <source>the item links form a loop: %1</source>
+        <translation>项目联动形成循环：%1</translation>
+    </message>
+    <message>
+        <source>The data file cannot be used: %1</source>
+        <translation>数据文件无法使用：%1</translation>
+    </message>
 </context>
 <context>
     <name>ChipWidget</name>
@@ -155,6 +163,46 @@
     <message>
         <source>the validator pattern of option list %1 is refused: %2</source>
         <translation>选项列表 %1 的校验格式被拒绝：%2</translation>
+    </message>
+</context>
+<context>
+    <name>DataFileCheck</name>
+    <message>
+        <source>The data file (%1) is larger than the allowed %2</source>
+        <translation>数据文件（%1）大于允许的 %2</translation>
+    </message>
+    <message>
+        <source>The data file&apos;s register fields cannot be used: %1</source>
+        <translation>数据文件中的寄存器字段无法使用：%1</translation>
+    </message>
+    <message>
+        <source>The data file %1 cannot be read</source>
+        <translation>无法读取数据文件 %1</translation>
+    </message>
+    <message>
+        <source>The backup of the installed data file cannot be written: %1</source>
+        <translation>无法写入已安装数据文件的备份：%1</translation>
+    </message>
+    <message>
+        <source>The data file cannot be installed: %1</source>
+        <translation>无法安装数据文件：%1</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseProblem</name>
+    <message>
+        <source>The chip database %1 is busy or cannot be read:
+%2
+
+Close other programs that use it, or repair or replace the file, then try again.</source>
+        <translation>芯片数据库 %1 正忙或无法读取：
+%2
+
+请关闭正在使用它的其他程序，或修复、替换该文件，然后重试。</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 #include "appfolder.h"
 #include "checknetworkthread.h"
 #include "chipswidget.h"
+#include "chipwidget.h"
+#include "databaseproblem.h"
 #include "dboperator.h"
 #include "exportdialog.h"
 #include "listwidget.h"
@@ -46,10 +48,13 @@ constexpr int kProbeDelayMs = 50;
 constexpr int kIdlePollMs = 100;
 
 // The chip of that part number; false (and an empty chip) when there is none.
-bool findChip(const QString &chipName, ChipInfo &chip)
+// A database that cannot be read leaves failure with the reason.
+bool findChip(const QString &chipName, ChipInfo &chip, QString &failure)
 {
     QVector<ChipInfo> chips;
-    DbOperator().findChipsTable(chips, 0, chipName);
+    DbOperator db;
+    if (!db.findChipsTable(chips, 0, chipName))
+        failure = db.lastError();
     if (chips.isEmpty())
         return false;
     chip = chips.first();
@@ -61,9 +66,16 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     : QMainWindow(parent)
 {
     ChipInfo chip;
-    if (findChip(chipName, chip))
+    QString failure;
+    if (findChip(chipName, chip, failure))
         chipTitle = tr("TAVRO (%1)").arg(chip.name);
     build(chip, new ChipsWidget(chip));
+    // Said once the window is up: a database the catalogue or the page
+    // could not be read from.
+    if (failure.isEmpty() && chip.cid != 0 && !chipsWidget->chipPage()->isLoaded())
+        failure = chipsWidget->chipPage()->loadError();
+    if (!failure.isEmpty())
+        QTimer::singleShot(0, this, [this, failure] { showDatabaseProblem(this, failure); });
 }
 
 MainWindow::MainWindow(std::unique_ptr<SettingsModel> model, const QString &path, QWidget *parent)
