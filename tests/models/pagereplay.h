@@ -67,10 +67,15 @@ inline QString randomText(QRandomGenerator &rng, const QString &pattern)
         case 2:
             text = QString::number(rng.bounded(2000000) - 1000);
             break;
-        case 3:
-            text
-                = QString::number(rng.bounded(1200)) + QLatin1Char('.') + QString::number(rng.bounded(10000));
+        case 3: {
+            // Drawn one after the other: the order of the operands of "+" is
+            // the compiler's choice, and the recorded runs drew the
+            // fraction first.
+            const quint32 fraction = rng.bounded(10000);
+            const quint32 whole = rng.bounded(1200);
+            text = QString::number(whole) + QLatin1Char('.') + QString::number(fraction);
             break;
+        }
         case 4:
             text = QString::number(rng.generate() >> rng.bounded(32), 16).toUpper();
             break;
