@@ -271,7 +271,7 @@ bool oneArgument(const Context &c, const QString &what, QString &argument, QStri
         return true;
     }
     error = arguments.isEmpty()
-        ? QStringLiteral("%1 needs %2; see %3 %1 --help").arg(c.command, what, QLatin1String(kProgram))
+        ? QStringLiteral("%1 needs a %2; see %3 %1 --help").arg(c.command, what, QLatin1String(kProgram))
         : QStringLiteral("%1 takes one %2, not \"%3\"")
               .arg(c.command, what, arguments.join(QLatin1Char(' ')));
     return false;
@@ -322,7 +322,7 @@ int runShow(Context &c)
 {
     QString chip;
     QString error;
-    if (!oneArgument(c, QStringLiteral("a chip"), chip, error))
+    if (!oneArgument(c, QStringLiteral("chip"), chip, error))
         return fail(c, kExitUsage, error);
     DbOperator db;
     PreparedSettings prepared = prepareSettings(db, settingsRequest(c, chip), c.io.in);
@@ -345,7 +345,7 @@ int runExport(Context &c)
 {
     QString chipName;
     QString error;
-    if (!oneArgument(c, QStringLiteral("a chip"), chipName, error))
+    if (!oneArgument(c, QStringLiteral("chip"), chipName, error))
         return fail(c, kExitUsage, error);
     QString format = value(c, QStringLiteral("format")).toLower();
     if (!format.isEmpty() && !QStringList { "header", "sbin", "json", "settings" }.contains(format))
@@ -439,7 +439,7 @@ int runWrite(Context &c)
 {
     QString chipName;
     QString error;
-    if (!oneArgument(c, QStringLiteral("a chip"), chipName, error))
+    if (!oneArgument(c, QStringLiteral("chip"), chipName, error))
         return fail(c, kExitUsage, error);
     const QStringList ports = c.parser->values(option(QStringLiteral("port")));
     if (ports.isEmpty())
