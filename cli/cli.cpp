@@ -544,9 +544,24 @@ int runRead(Context &c)
     BoardJob *job = BoardJob::read(ports.first(), addresses, options);
     const BoardResult board = job->run().value(0);
     delete job;
-    if (!board.ok())
+    // A board without a register at some address of the range rejects it:
+    // that is an answer, and the read goes on without it. Only a link that
+    // failed fails the read.
+    const RegisterOutcome &outcome = board.outcome;
+    if (!board.identified() || board.timedOut || !board.acted || outcome.unanswered > 0 || outcome.portLost
+        || outcome.notConnected || outcome.values.isEmpty())
         return fail(c, kExitFailure, QStringLiteral("%1: %2").arg(board.port, board.failure()));
-    const QMap<int, int> values = board.outcome.values;
+    QStringList unread;
+    for (int address : outcome.rejected)
+        unread << QStringLiteral("%1 (rejected)").arg(hexByte(address));
+    for (int address : outcome.missing)
+        unread << QStringLiteral("%1 (left out of the answer)").arg(hexByte(address));
+    if (!unread.isEmpty())
+        warn(c,
+            { QStringLiteral("%1 registers were not read: %2")
+                    .arg(unread.size())
+                    .arg(unread.join(QStringLiteral(", "))) });
+    const QMap<int, int> values = outcome.values;
 
     MapImport imported;
     if (withChip) {
@@ -573,9 +588,17 @@ int runRead(Context &c)
         warn(c, unrepresentedLines(imported.unrepresented));
         bytes = settingsJson(*imported.model);
     } else if (format == QLatin1String("json") || c.json) {
+        const auto numbers = [](const QList<int> &list) {
+            QJsonArray out;
+            for (int n : list)
+                out.append(n);
+            return out;
+        };
         QJsonObject object { { QStringLiteral("port"), board.port },
             { QStringLiteral("boardId"), board.boardId },
-            { QStringLiteral("registers"), registersJson(values, model) } };
+            { QStringLiteral("registers"), registersJson(values, model) },
+            { QStringLiteral("rejected"), numbers(outcome.rejected) },
+            { QStringLiteral("missing"), numbers(outcome.missing) } };
         object.insert(QStringLiteral("chip"),
             model ? QJsonValue(
                 QJsonObject { { QStringLiteral("cid"), chip.cid }, { QStringLiteral("name"), chip.name } })

@@ -534,6 +534,23 @@ private slots:
             QCOMPARE(read.registers.value(it.key()), it.value());
     }
 
+    // A register the board rejects is an answer: the read goes on without it
+    // and says so.
+    void readPastRejectedRegisters()
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start({ QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
+        const Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+            QStringLiteral("--json") }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("warning: 1 registers were not read: 0x07 (rejected)")),
+            qPrintable(run.err));
+        const QJsonObject read = jsonOf(run);
+        QCOMPARE(read.value("registers").toArray().size(), 255);
+        QCOMPARE(read.value("rejected").toArray(), QJsonArray { 7 });
+        QVERIFY(read.value("chip").isNull());
+    }
+
     // The ports the window searches, with the board found on each.
     void ports()
     {
