@@ -260,6 +260,101 @@ Close other programs that use it, or repair or replace the file, then try again.
     </message>
 </context>
 <context>
+    <name>ExportedFile</name>
+    <message>
+        <source>the file is larger than an exported register file can be (%1 bytes)</source>
+        <translation>文件大于导出的寄存器文件所能达到的大小（%1 字节）</translation>
+    </message>
+    <message>
+        <source>line %1: a comment that never ends</source>
+        <translation>第 %1 行：注释没有结束</translation>
+    </message>
+    <message>
+        <source>line %1: a second definition of rf_config (the first is on line %2)</source>
+        <translation>第 %1 行：rf_config 的第二个定义（第一个在第 %2 行）</translation>
+    </message>
+    <message>
+        <source>the file is not an rf_config header: it defines no rf_config[][2] array with its pairs</source>
+        <translation>该文件不是 rf_config 头文件：其中没有定义带地址/值对的 rf_config[][2] 数组</translation>
+    </message>
+    <message>
+        <source>line %1: rf_config holds no address/value pairs</source>
+        <translation>第 %1 行：rf_config 中没有地址/值对</translation>
+    </message>
+    <message>
+        <source>the file ends inside rf_config (begun on line %1)</source>
+        <translation>文件在 rf_config 内部结束（始于第 %1 行）</translation>
+    </message>
+    <message>
+        <source>line %1: expected %2, found &quot;%3&quot;</source>
+        <translation>第 %1 行：应为%2，实际为“%3”</translation>
+    </message>
+    <message>
+        <source>&quot;{&quot; after rf_config[][2] =</source>
+        <translation>rf_config[][2] = 之后的“{”</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;{&quot; of an address/value pair, found &quot;%2&quot;</source>
+        <translation>第 %1 行：应为地址/值对的“{”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>a register address</source>
+        <translation>寄存器地址</translation>
+    </message>
+    <message>
+        <source>&quot;,&quot; between address and value</source>
+        <translation>地址与值之间的“,”</translation>
+    </message>
+    <message>
+        <source>a register value</source>
+        <translation>寄存器值</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;}&quot; after the value, found &quot;%2&quot;</source>
+        <translation>第 %1 行：值之后应为“}”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>line %1: the address %2 is outside 0x0000..%3</source>
+        <translation>第 %1 行：地址 %2 超出 0x0000..%3</translation>
+    </message>
+    <message>
+        <source>line %1: the value %2 of address %3 is outside 0x00..%4</source>
+        <translation>第 %1 行：地址 %3 的值 %2 超出 0x00..%4</translation>
+    </message>
+    <message>
+        <source>line %1: the address %2 appears a second time (first on line %3)</source>
+        <translation>第 %1 行：地址 %2 第二次出现（首次在第 %3 行）</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;,&quot; or &quot;}&quot; after a pair, found &quot;%2&quot;</source>
+        <translation>第 %1 行：地址/值对之后应为“,”或“}”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>the chip has no registers to read a .sbin image for</source>
+        <translation>该芯片没有可用于读取 .sbin 映像的寄存器</translation>
+    </message>
+    <message>
+        <source>a .sbin image holds two bytes per register; this one has an odd length of %1 bytes</source>
+        <translation>.sbin 映像每个寄存器占两个字节；此文件长度为奇数（%1 字节）</translation>
+    </message>
+    <message>
+        <source>the image holds %1 registers; the chip has %2</source>
+        <translation>映像包含 %1 个寄存器；该芯片有 %2 个</translation>
+    </message>
+    <message>
+        <source>byte %1 (register %2): the value %3 is outside 0x00..0xFF</source>
+        <translation>第 %1 字节（寄存器 %2）：值 %3 超出 0x00..0xFF</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+</context>
+<context>
     <name>HttpManager</name>
     <message>
         <source>The server did not answer in time</source>
@@ -586,6 +681,49 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>(none)</source>
         <translation>（无）</translation>
+    </message>
+</context>
+<context>
+    <name>MapImport</name>
+    <message>
+        <source>%1 has no register rules: its settings give no registers</source>
+        <translation>%1 没有寄存器规则：其设置不生成任何寄存器</translation>
+    </message>
+    <message>
+        <source>%1 has no register at this address</source>
+        <translation>%1 在此地址没有寄存器</translation>
+    </message>
+    <message>
+        <source>%1 is not a byte</source>
+        <translation>%1 不是一个字节</translation>
+    </message>
+    <message>
+        <source>bits %1 are written by no setting; they keep %2</source>
+        <translation>位 %1 不由任何设置写入；它们保持为 %2</translation>
+    </message>
+    <message>
+        <source>no value of %1 that the page accepts gives %2</source>
+        <translation>%1 没有页面可接受的值能生成 %2</translation>
+    </message>
+    <message>
+        <source>%1, which writes it, is switched off</source>
+        <translation>写入它的 %1 已关闭</translation>
+    </message>
+    <message>
+        <source>%1, which writes it, is on a tab page not on show</source>
+        <translation>写入它的 %1 位于未显示的标签页上</translation>
+    </message>
+    <message>
+        <source>the settings give %1 here</source>
+        <translation>设置在此生成 %1</translation>
+    </message>
+    <message>
+        <source>no setting gives this register</source>
+        <translation>没有设置生成此寄存器</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not allowed; allowed: %3</source>
+        <translation>%1：不允许“%2”；允许：%3</translation>
     </message>
 </context>
 <context>
