@@ -9,6 +9,7 @@
 #include "exportformat.h"
 #include "log.h"
 #include "registerprotocol.h"
+#include "savefile.h"
 #include "serialmanager.h"
 #include "settingsfile.h"
 #include "settingsmodel.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -219,11 +219,10 @@ bool deliver(const Context &c, const QByteArray &bytes, QString &error)
         return true;
     }
     const QString path = value(c, QStringLiteral("output"));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (saveFile(path, bytes, &reason))
         return true;
-    error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-    file.cancelWriting();
+    error = QStringLiteral("%1 cannot be written: %2").arg(path, reason);
     return false;
 }
 
