@@ -682,6 +682,58 @@ Close other programs that use it, or repair or replace the file, then try again.
         <source>(none)</source>
         <translation>（无）</translation>
     </message>
+    <message>
+        <source>Load from Board</source>
+        <translation>从板卡读取</translation>
+    </message>
+    <message>
+        <source>Import Header...</source>
+        <translation>导入头文件...</translation>
+    </message>
+    <message>
+        <source>No board is connected. Connect one (Devices &gt; Serial Port) and try again.</source>
+        <translation>未连接板卡。请先连接（设备 &gt; 串口），然后重试。</translation>
+    </message>
+    <message>
+        <source>The chip database names no registers of this chip.</source>
+        <translation>芯片数据库中没有该芯片的寄存器。</translation>
+    </message>
+    <message>
+        <source>The registers could not be read from the board: %1</source>
+        <translation>无法从板卡读取寄存器：%1</translation>
+    </message>
+    <message>
+        <source>the board</source>
+        <translation>板卡</translation>
+    </message>
+    <message>
+        <source>Import Header</source>
+        <translation>导入头文件</translation>
+    </message>
+    <message>
+        <source>Exported settings (*.h *.sbin);;C headers (*.h);;Register images (*.sbin);;All files (*)</source>
+        <translation>导出的设置 (*.h *.sbin);;C 头文件 (*.h);;寄存器映像 (*.sbin);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be imported: %2</source>
+        <translation>无法导入 %1：%2</translation>
+    </message>
+    <message>
+        <source>The registers of %1 cannot be imported: %2</source>
+        <translation>无法导入%1的寄存器：%2</translation>
+    </message>
+    <message>
+        <source>0x%1 %2 = 0x%3: %4</source>
+        <translation>0x%1 %2 = 0x%3：%4</translation>
+    </message>
+    <message>
+        <source>The page was filled from %1, but it cannot represent these registers:
+
+%2</source>
+        <translation>已根据%1填写页面，但页面无法表示以下寄存器：
+
+%2</translation>
+    </message>
 </context>
 <context>
     <name>MapImport</name>

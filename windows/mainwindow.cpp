@@ -9,10 +9,13 @@
 #include "databaseproblem.h"
 #include "dboperator.h"
 #include "exportdialog.h"
+#include "exportread.h"
 #include "listwidget.h"
 #include "log.h"
+#include "mapimport.h"
 #include "networkparams.h"
 #include "printwidget.h"
+#include "registeractions.h"
 #include "registerdialog.h"
 #include "savefile.h"
 #include "serialmanager.h"
@@ -40,6 +43,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -180,6 +184,8 @@ void MainWindow::createMenus(const ChipInfo &chip)
 
     QMenu *operationMenu = menuBar()->addMenu(tr("Operation"));
     operationMenu->addAction(tr("Export"), this, &MainWindow::exportActionSlot);
+    operationMenu->addAction(tr("Load from Board"), this, &MainWindow::loadFromBoardSlot);
+    operationMenu->addAction(tr("Import Header..."), this, &MainWindow::importHeaderSlot);
     operationMenu->addSeparator();
     undoAction = operationMenu->addAction(
         tr("Undo"), this, [this] { chipsWidget->model()->undo(); }, QKeySequence::Undo);
@@ -546,4 +552,92 @@ void MainWindow::rememberRecent(const QString &path)
     while (files.size() > kRecentFiles)
         files.removeLast();
     settings.setValue(QStringLiteral("recentSettings"), files);
+}
+
+namespace {
+QList<int> chipAddresses(const SettingsModel &model)
+{
+    QList<int> addresses;
+    for (const RegisterInfo &r : model.registers())
+        if (!addresses.contains(r.rid))
+            addresses << r.rid;
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+}
+} // namespace
+
+void MainWindow::loadFromBoardSlot()
+{
+    SerialManager *link = SerialManager::instance();
+    if (link->portName().isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"),
+            tr("No board is connected. Connect one (Devices > Serial Port) and try again."));
+        return;
+    }
+    const QList<int> addresses = chipAddresses(*chipsWidget->model());
+    if (addresses.isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"), tr("The chip database names no registers of this chip."));
+        return;
+    }
+    RegisterReadAction read(link, addresses, RegisterAction::Options());
+    // The read waits in an event loop, where the window may be closed.
+    const QPointer<MainWindow> alive(this);
+    chipsWidget->setEnabled(false);
+    const RegisterOutcome outcome = read.run();
+    if (!alive)
+        return;
+    chipsWidget->setEnabled(true);
+    if (!outcome.success) {
+        QMessageBox::warning(this, tr("Tips"),
+            tr("The registers could not be read from the board: %1").arg(outcome.summary()));
+        return;
+    }
+    importMap(outcome.values, tr("the board"));
+}
+
+void MainWindow::importHeaderSlot()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Header"), QString(),
+        tr("Exported settings (*.h *.sbin);;C headers (*.h);;Register images (*.sbin);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QVector<int> addresses;
+    for (int address : chipAddresses(*chipsWidget->model()))
+        addresses << address;
+    const ExportedRegisters file = readExportedFile(path, addresses);
+    if (!file.ok) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("%1 cannot be imported: %2").arg(QFileInfo(path).fileName(), file.error));
+        return;
+    }
+    importMap(file.registers, QFileInfo(path).fileName());
+}
+
+void MainWindow::importMap(const QMap<int, int> &registers, const QString &source)
+{
+    SettingsModel *current = chipsWidget->model();
+    DbOperator db;
+    const MapImport imported
+        = importRegisterMap(db, chipsWidget->chipInfo(), registers, current, current->showItemId());
+    if (!imported.model) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("The registers of %1 cannot be imported: %2").arg(source, imported.error));
+        return;
+    }
+    // One edit: "Undo" takes the whole import back.
+    const SettingsModel::Snapshot state = imported.model->snapshot();
+    current->asOneEdit([&] { current->restore(state); });
+
+    QStringList lines;
+    for (const UnrepresentedRegister &r : imported.unrepresented)
+        lines << tr("0x%1 %2 = 0x%3: %4")
+                     .arg(r.address, 2, 16, QLatin1Char('0'))
+                     .arg(r.name)
+                     .arg(r.value, 2, 16, QLatin1Char('0'))
+                     .arg(r.reason);
+    lines << imported.problems;
+    if (!lines.isEmpty())
+        QMessageBox::information(this, tr("Tips"),
+            tr("The page was filled from %1, but it cannot represent these registers:\n\n%2")
+                .arg(source, lines.join(QLatin1Char('\n'))));
 }

@@ -67,6 +67,11 @@ private:
     bool saveSettingsAs();
     bool writeSettings(const QString &path);
     void resetSettingsSlot();
+    void loadFromBoardSlot();
+    void importHeaderSlot();
+    // Fills the page from a register map (read from source) as one edit, and
+    // lists the registers the page cannot represent.
+    void importMap(const QMap<int, int> &registers, const QString &source);
     void recentMenuSlot();
     void rememberRecent(const QString &path);
     // A changed page: asks whether to save it first. False: the user

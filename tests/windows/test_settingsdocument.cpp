@@ -6,9 +6,13 @@
 #include "dboperator.h"
 #include "dialoganswerer.h"
 #include "edititem.h"
+#include "emulatorprocess.h"
+#include "exportdialog.h"
 #include "fixturedatabase.h"
 #include "log.h"
 #include "mainwindow.h"
+#include "registeractions.h"
+#include "serialmanager.h"
 #include "settingsmodel.h"
 #include "taskthread.h"
 
@@ -240,6 +244,109 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("Frequency(127~1020)")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("Data rate(0.5~250)")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("0.5 to 250")), qPrintable(text));
+    }
+
+    void importHeaderFillsThePage()
+    {
+        // A header exported from an edited page...
+        RegisterData exported;
+        {
+            MainWindow source(QStringLiteral("KQ3530A"));
+            ChipWidget *page = chipsOf(&source)->chipPage();
+            page->editItem(0x100)->setText(QStringLiteral("868.3"));
+            page->editItem(0x1000)->setValue(0);
+            exported = chipsOf(&source)->collectRegData();
+            chipsOf(&source)->model()->setClean();
+        }
+        const QString path = dir.filePath(QStringLiteral("rf_config.h"));
+        ExportDialog writer;
+        QVERIFY(writer.writeHeaderFile(path, exported));
+
+        // ...fills a fresh page so that it converts to the same registers.
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        dialogs.chooseFile(path);
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
+        QCOMPARE(dialogs.seen().size(), 1); // the file dialog only: nothing left over
+        ChipWidget *page = chipsOf(&window)->chipPage();
+        QCOMPARE(page->editItem(0x100)->text(), QStringLiteral("868.3"));
+        QCOMPARE(page->editItem(0x1000)->text(), QStringLiteral("Direct"));
+        QCOMPARE(chipsOf(&window)->collectRegData().registers, exported.registers);
+        // One edit: undo gives the page back.
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Undo"))->trigger();
+        QCOMPARE(page->editItem(0x100)->text(), QStringLiteral("433.92"));
+    }
+
+    void importListsWhatThePageCannotShow()
+    {
+        const QString path = dir.filePath(QStringLiteral("edited.h"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Register 0x30 holds bits no setting writes.
+        file.write("const unsigned char rf_config[][2] = \n{\n    {0x00, 0x55},\n    {0x30, 0x5A},\n}; \n");
+        file.close();
+
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        dialogs.chooseFile(path);
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
+        QCOMPARE(dialogs.seen().size(), 2);
+        const QString text = dialogs.seen().at(1).text;
+        QVERIFY2(text.contains(QLatin1String("0x30")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("0x00 ")), qPrintable(text));
+    }
+
+    void importRefusesAFileThatIsNoHeader()
+    {
+        const QString path = dir.filePath(QStringLiteral("notes.h"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("int main(void) { return 0; }\n");
+        file.close();
+        MainWindow window(QStringLiteral("KQ3530A"));
+        chipsOf(&window)->chipPage()->editItem(0x100)->setText(QStringLiteral("500"));
+        DialogAnswerer dialogs;
+        dialogs.chooseFile(path);
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
+        QCOMPARE(dialogs.seen().size(), 2);
+        QVERIFY(dialogs.seen().at(1).text.contains(QLatin1String("cannot be imported")));
+        QCOMPARE(chipsOf(&window)->chipPage()->editItem(0x100)->text(), QStringLiteral("500"));
+        chipsOf(&window)->model()->setClean();
+    }
+
+    void loadFromBoard()
+    {
+        // A board holding the registers of an edited page.
+        SettingsModel edited;
+        {
+            DbOperator db;
+            QVector<ChipInfo> chips;
+            db.findChipsTable(chips, 0, QStringLiteral("KQ3530A"));
+            QVERIFY(edited.load(db, chips.value(0), false));
+        }
+        edited.start();
+        edited.setText(0x100, QStringLiteral("915"));
+        edited.setValue(0x102, 1);
+        const QMap<int, int> registers = edited.convert().registers;
+
+        EmulatorProcess board;
+        QVERIFY(board.start({ QStringLiteral("--db"), DbOperator::databasePath(), QStringLiteral("--cid"),
+            QStringLiteral("10") }));
+        SerialManager *link = SerialManager::instance();
+        QVERIFY(link->openPort(board.portPath()));
+        RegisterWriteAction write(link, registers, RegisterAction::Options());
+        QVERIFY(write.run().success);
+
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Load from Board"))->trigger();
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join('\n')));
+        ChipWidget *page = chipsOf(&window)->chipPage();
+        QCOMPARE(page->editItem(0x100)->text(), QStringLiteral("915"));
+        QCOMPARE(page->editItem(0x102)->text(), QStringLiteral("OOK"));
+        QCOMPARE(chipsOf(&window)->collectRegData().registers, registers);
+        link->closePort();
+        chipsOf(&window)->model()->setClean();
     }
 
     void changedSettingsAreMarkedAndReset()
