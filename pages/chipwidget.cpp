@@ -3,6 +3,8 @@
 #include "chiplogic.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fieldlogic.h"
+#include "fieldrules.h"
 #include "log.h"
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 namespace {
 constexpr int kStackedLayout = 2;
@@ -112,7 +115,12 @@ void ChipWidget::showMarks(int eid)
     QStringList tip;
     if (!problem.isEmpty())
         tip << tr("Not accepted: %1. Allowed: %2.").arg(problem, settings->allowed(eid));
-    const QString fields = settings->logic()->describedFields(eid);
+    QString fields = settings->logic()->describedFields(eid);
+    if (fields.isEmpty()) {
+        // Hand-written rules: what the setting wrote in the last conversion.
+        fields = writtenTexts.value(eid);
+        queueWrittenTexts();
+    }
     if (!fields.isEmpty())
         tip << tr("Writes %1").arg(fields);
     if (changed)
@@ -123,6 +131,40 @@ void ChipWidget::showMarks(int eid)
         it.value()->showChanged(changed);
         it.value()->setToolTip(tip.join(QLatin1Char('\n')));
     }
+}
+
+void ChipWidget::queueWrittenTexts()
+{
+    // A change cascades through many settings; one conversion once it has
+    // settled serves them all. A chip described by field rows writes only
+    // what its rows say (and its conversion logs each unusable row).
+    if (writtenQueued || showingWritten || !settings->logic()->hasRules()
+        || dynamic_cast<const FieldChipLogic *>(settings->logic()))
+        return;
+    writtenQueued = true;
+    QTimer::singleShot(0, this, &ChipWidget::refreshWrittenTexts);
+}
+
+void ChipWidget::refreshWrittenTexts()
+{
+    writtenQueued = false;
+    convertItems(settings->takingPartGroups());
+    QHash<int, QString> texts;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const QString text = writtenBitsText(settings->writtenBy(it.key()), settings->registers());
+        if (!text.isEmpty())
+            texts.insert(it.key(), text);
+    }
+    QSet<int> changed;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (texts.value(it.key()) != writtenTexts.value(it.key()))
+            changed.insert(it.key());
+    }
+    writtenTexts = texts;
+    showingWritten = true;
+    for (int eid : qAsConst(changed))
+        showMarks(eid);
+    showingWritten = false;
 }
 
 void ChipWidget::addItemMenu(EditItem *item, QMenu *menu)

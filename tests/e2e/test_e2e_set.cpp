@@ -90,10 +90,13 @@ private slots:
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
 
         QCOMPARE(board.writtenRegisters(), expected);
+        // The write frame, then one frame reading every register back.
         const QStringList requests = board.requestLines();
-        QVERIFY(!requests.isEmpty());
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests.at(requests.size() - 2),
+            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size() - 1).arg(expected.size()));
         QCOMPARE(requests.last(),
-            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
+            QStringLiteral("REQUEST %1 TYPE 1 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
 
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         delete window;
