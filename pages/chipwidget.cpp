@@ -38,6 +38,13 @@ public:
 private:
     ChipWidget *page;
 };
+
+// A chip whose register rules are code (not field rows of the database):
+// only a conversion tells which registers a setting writes.
+bool rulesAreCode(const ChipLogic *logic)
+{
+    return logic->hasRules() && !dynamic_cast<const FieldChipLogic *>(logic);
+}
 } // namespace
 
 ChipWidget::ChipWidget(const ChipInfo &chipInfo, QWidget *parent)
@@ -116,13 +123,18 @@ void ChipWidget::showMarks(int eid)
     if (!problem.isEmpty())
         tip << tr("Not accepted: %1. Allowed: %2.").arg(problem, settings->allowed(eid));
     QString fields = settings->logic()->describedFields(eid);
-    if (fields.isEmpty()) {
-        // Hand-written rules: what the setting wrote in the last conversion.
+    const bool rulesInCode = fields.isEmpty() && rulesAreCode(settings->logic());
+    if (rulesInCode) {
+        // What the setting wrote in the last conversion; a setting that
+        // wrote nothing there (on a hidden tab, or idle in this mode) has
+        // the database's note on its registers.
         fields = writtenTexts.value(eid);
         queueWrittenTexts();
     }
     if (!fields.isEmpty())
         tip << tr("Writes %1").arg(fields);
+    else if (rulesInCode && !setting->info.remark.isEmpty())
+        tip << tr("Register notes: %1").arg(setting->info.remark);
     if (changed)
         tip << tr("Default: %1").arg(settings->defaultText(eid));
     const auto range = controls.equal_range(eid);
@@ -136,10 +148,8 @@ void ChipWidget::showMarks(int eid)
 void ChipWidget::queueWrittenTexts()
 {
     // A change cascades through many settings; one conversion once it has
-    // settled serves them all. A chip described by field rows writes only
-    // what its rows say (and its conversion logs each unusable row).
-    if (writtenQueued || showingWritten || !settings->logic()->hasRules()
-        || dynamic_cast<const FieldChipLogic *>(settings->logic()))
+    // settled serves them all.
+    if (writtenQueued || showingWritten || !rulesAreCode(settings->logic()))
         return;
     writtenQueued = true;
     QTimer::singleShot(0, this, &ChipWidget::refreshWrittenTexts);

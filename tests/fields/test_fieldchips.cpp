@@ -378,8 +378,14 @@ void TestFieldChips::tooltipsAndPanel()
     ChipsWidget rules(findChip(10));
     EditItem *lna = rules.chipPage()->editItem(0x105);
     QTRY_COMPARE(lna->toolTip(), QStringLiteral("Writes LNA_GAIN 0x23"));
-    EditItem *wor = rules.chipPage()->editItem(0x2200);
-    QTRY_COMPARE(wor->toolTip(), QStringLiteral("Writes MODE_CFG 0x03[7:6]"));
+    // A setting its rule left alone has the database's note on its registers
+    // (the OOK tab is hidden while the modulation is FSK); choosing OOK shows
+    // the tab, and the next conversion names what its setting writes.
+    EditItem *ookBandwidth = rules.chipPage()->editItem(0x2101);
+    QCOMPARE(ookBandwidth->toolTip(), QStringLiteral("Register notes: reg 41[1:0]"));
+    rules.chipPage()->editItem(0x102)->setValue(1);
+    QTRY_COMPARE(ookBandwidth->toolTip(), QStringLiteral("Writes IF_CFG 0x29[1:0]"));
+    QCOMPARE(rules.chipPage()->editItem(0x2001)->toolTip(), QStringLiteral("Register notes: reg 41[1:0]"));
 }
 
 void TestFieldChips::documentsNameRegisters()
