@@ -378,6 +378,9 @@ void TestFieldChips::tooltipsAndPanel()
     ChipsWidget rules(findChip(10));
     EditItem *lna = rules.chipPage()->editItem(0x105);
     QTRY_COMPARE(lna->toolTip(), QStringLiteral("Writes LNA_GAIN 0x23"));
+    // Bits a rule sets while keeping the rest of the register count as written.
+    QCOMPARE(rules.chipPage()->editItem(0x100)->toolTip(),
+        QStringLiteral("Writes MODE_CFG 0x03[3], FRAC_L 0x04, FRAC_M 0x05, INT_FRAC_H 0x06, IF_CFG 0x29[3]"));
     // A setting its rule left alone has the database's note on its registers
     // (the OOK tab is hidden while the modulation is FSK); choosing OOK shows
     // the tab, and the next conversion names what its setting writes.
