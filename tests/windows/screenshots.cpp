@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
     QMetaObject::invokeMethod(chips, "setBtnSlot", Qt::QueuedConnection);
     settle(1500);
     ok &= save(&window, out + QStringLiteral("/mainwindow.png"));
+    ok &= save(window.statusBar(), out + QStringLiteral("/statusbar.png"));
 
     {
         RegisterDialog registers(chips->chipInfo());
@@ -107,7 +109,7 @@ int main(int argc, char *argv[])
                     grabBox.stop();
                     settle(300);
                     ok &= save(box, out + QStringLiteral("/setfailed-box.png"));
-                    ok &= save(&window, out + QStringLiteral("/setfailed.png"));
+                    ok &= save(window.statusBar(), out + QStringLiteral("/statusbar-failed.png"));
                     box->accept();
                 }
             });
