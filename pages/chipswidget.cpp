@@ -292,7 +292,8 @@ void ChipsWidget::setBtnSlot()
     if (!outcome.success) {
         const SettingsModel *settings = chipWidget->model();
         showWarning(setBtn->text() + tr(" is failed,please try again later！"),
-            SetOutcomeText::details(outcome, [settings](int address) { return settings->registerName(address); }));
+            SetOutcomeText::details(
+                outcome, [settings](int address) { return settings->registerName(address); }));
     }
 }
 

@@ -13,7 +13,8 @@ QString registerList(const QList<int> &addresses, const SetOutcomeText::NameOf &
     const int shown = qMin(int(addresses.size()), SetOutcomeText::kListedRegisters);
     for (int i = 0; i < shown; ++i) {
         const int address = addresses.at(i);
-        QString line = QStringLiteral("  ") + SetOutcomeText::registerText(address, nameOf ? nameOf(address) : QString());
+        QString line = QStringLiteral("  ")
+            + SetOutcomeText::registerText(address, nameOf ? nameOf(address) : QString());
         if (suffix)
             line += suffix(i);
         lines << line;
@@ -46,8 +47,9 @@ QString SetOutcomeText::statusLine(const RegisterOutcome &o)
     if (o.success) {
         const QString seconds = secondsText(o.elapsedMs);
         if (o.verified)
-            return o.done == 1 ? tr("Set: 1 register written and verified in %1 s").arg(seconds)
-                               : tr("Set: %1 registers written and verified in %2 s").arg(o.done).arg(seconds);
+            return o.done == 1
+                ? tr("Set: 1 register written and verified in %1 s").arg(seconds)
+                : tr("Set: %1 registers written and verified in %2 s").arg(o.done).arg(seconds);
         return o.done == 1 ? tr("Set: 1 register written in %1 s (not read back)").arg(seconds)
                            : tr("Set: %1 registers written in %2 s (not read back)").arg(o.done).arg(seconds);
     }
@@ -59,12 +61,14 @@ QString SetOutcomeText::statusLine(const RegisterOutcome &o)
         return tr("Set failed: no answer from the board after %1 attempts").arg(o.attempts);
     if (!o.rejected.isEmpty())
         return o.rejected.size() == 1
-            ? tr("Set failed: the board rejected register %1").arg(registerText(o.rejected.first(), QString()))
+            ? tr("Set failed: the board rejected register %1")
+                  .arg(registerText(o.rejected.first(), QString()))
             : tr("Set failed: the board rejected %1 registers").arg(o.rejected.size());
     if (!o.mismatches.isEmpty())
-        return o.mismatches.size() == 1 ? tr("Set failed: register %1 read back differently")
-                                              .arg(registerText(o.mismatches.first().address, QString()))
-                                        : tr("Set failed: %1 registers read back differently").arg(o.mismatches.size());
+        return o.mismatches.size() == 1
+            ? tr("Set failed: register %1 read back differently")
+                  .arg(registerText(o.mismatches.first().address, QString()))
+            : tr("Set failed: %1 registers read back differently").arg(o.mismatches.size());
     if (!o.missing.isEmpty() || !o.unexpectedCodes.isEmpty())
         return tr("Set failed: the board's answer did not match the request");
     if (!o.invalid.isEmpty())
@@ -87,12 +91,14 @@ QString SetOutcomeText::details(const RegisterOutcome &o, const NameOf &nameOf)
         if (o.frames > 0)
             text += QLatin1Char(' ')
                 + tr("%1 of %2 registers had been written before.").arg(o.done).arg(o.requested);
-        parts << text + QLatin1Char(' ') + tr("Check that the board is powered and connected, then set again.");
+        parts << text + QLatin1Char(' ')
+                + tr("Check that the board is powered and connected, then set again.");
     }
     if (o.brokenAnswers > 0)
         parts << tr("%1 answers from the board were broken (wrong checksum or frame).").arg(o.brokenAnswers);
     if (!o.rejected.isEmpty())
-        parts << tr("The board rejected these registers:") + QLatin1Char('\n') + registerList(o.rejected, nameOf);
+        parts << tr("The board rejected these registers:") + QLatin1Char('\n')
+                + registerList(o.rejected, nameOf);
     if (!o.mismatches.isEmpty()) {
         QList<int> addresses;
         for (const RegisterMismatch &m : o.mismatches)

@@ -25,7 +25,8 @@ CompareDialog::CompareDialog(const QString &chipName, const QVector<RegisterDiff
     if (differences.isEmpty())
         summaryLabel->setText(tr("The board holds every one of the page's %1 registers.").arg(compared));
     else
-        summaryLabel->setText(tr("%1 of the page's %2 registers differ on the board:").arg(differences.size()).arg(compared));
+        summaryLabel->setText(
+            tr("%1 of the page's %2 registers differ on the board:").arg(differences.size()).arg(compared));
 
     model = new QStandardItemModel(0, ColumnCount, this);
     model->setHorizontalHeaderLabels({ tr("Register"), tr("Name"), tr("Board"), tr("Page"), tr("Settings") });
@@ -33,7 +34,8 @@ CompareDialog::CompareDialog(const QString &chipName, const QVector<RegisterDiff
         QList<QStandardItem *> row;
         row << new QStandardItem(QString::asprintf("0x%02X", unsigned(d.address)));
         row << new QStandardItem(names.value(d.address));
-        row << new QStandardItem(d.board < 0 ? tr("not read") : QString::asprintf("0x%02X", unsigned(d.board)));
+        row << new QStandardItem(
+            d.board < 0 ? tr("not read") : QString::asprintf("0x%02X", unsigned(d.board)));
         row << new QStandardItem(QString::asprintf("0x%02X", unsigned(d.page)));
         const QString settings = driversText(d.drivers);
         auto *settingsItem = new QStandardItem(settings);

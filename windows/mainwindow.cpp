@@ -116,10 +116,12 @@ void MainWindow::setChipsWidget(ChipsWidget *chips)
     connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
     connect(chipsWidget, &ChipsWidget::setStarted, statusView, &MainStatusBar::setStarted);
     connect(chipsWidget, &ChipsWidget::setProgress, statusView, &MainStatusBar::setProgress);
-    connect(chipsWidget, &ChipsWidget::setFinished, statusView, [this, chips](const RegisterOutcome &outcome) {
-        const SettingsModel *settings = chips->model();
-        statusView->setFinished(outcome, [settings](int address) { return settings->registerName(address); });
-    });
+    connect(
+        chipsWidget, &ChipsWidget::setFinished, statusView, [this, chips](const RegisterOutcome &outcome) {
+            const SettingsModel *settings = chips->model();
+            statusView->setFinished(
+                outcome, [settings](int address) { return settings->registerName(address); });
+        });
     SettingsModel *model = chipsWidget->model();
     connect(model, &SettingsModel::modifiedChanged, this, &MainWindow::updateTitle);
     connect(model, &SettingsModel::undoStateChanged, this, &MainWindow::updateEditActions);

@@ -1,7 +1,7 @@
 #include "registercompare.h"
 
-#include "chipswidget.h"
 #include "chiplogic.h"
+#include "chipswidget.h"
 #include "conversion.h"
 #include "settingsmodel.h"
 
@@ -19,7 +19,8 @@ PageRegisters pageRegisters(const RegisterData &data, const QMap<int, QMap<int, 
         for (auto reg = setting.value().cbegin(); reg != setting.value().cend(); ++reg) {
             const quint32 bits = reg.value() & 0xFF;
             if (bits != 0)
-                page.drivers[reg.key()].append({ setting.key(), nameOf ? nameOf(setting.key()) : QString(), bits });
+                page.drivers[reg.key()].append(
+                    { setting.key(), nameOf ? nameOf(setting.key()) : QString(), bits });
         }
     }
     return page;
@@ -59,7 +60,8 @@ QString driversText(const QVector<RegisterDriver> &drivers)
         QStringList runs;
         for (const RegisterField &field : fieldsOfMask(QString(), driver.bits)) {
             const int msb = field.lsb + field.width - 1;
-            runs << (field.width == 1 ? QString::number(field.lsb) : QStringLiteral("%1:%2").arg(msb).arg(field.lsb));
+            runs << (field.width == 1 ? QString::number(field.lsb)
+                                      : QStringLiteral("%1:%2").arg(msb).arg(field.lsb));
         }
         std::reverse(runs.begin(), runs.end()); // highest bits first, as registers are drawn
         texts << QStringLiteral("%1 [%2]").arg(driver.name, runs.join(QLatin1String(", ")));

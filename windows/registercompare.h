@@ -20,7 +20,10 @@ struct RegisterDriver
     QString name; // the setting's name
     quint32 bits = 0; // the register bits it wrote
 
-    bool operator==(const RegisterDriver &o) const { return eid == o.eid && name == o.name && bits == o.bits; }
+    bool operator==(const RegisterDriver &o) const
+    {
+        return eid == o.eid && name == o.name && bits == o.bits;
+    }
 };
 
 // The registers a chip page converts to, with the settings behind each one.

@@ -230,8 +230,9 @@ void RegisterDialog::loadNotes()
             // Rows the conversion would refuse name no bits of a byte either.
             if (row.lsb < 0 || row.width <= 0 || row.lsb + row.width > 8)
                 continue;
-            describedFields[row.rid].append({ itemNames.value(row.eid, QString::asprintf("0x%04X", unsigned(row.eid))),
-                row.lsb, row.width });
+            describedFields[row.rid].append(
+                { itemNames.value(row.eid, QString::asprintf("0x%04X", unsigned(row.eid))), row.lsb,
+                    row.width });
         }
     }
     if (!names.isEmpty()) {
@@ -472,7 +473,8 @@ void RegisterDialog::compareBtnClickSlot()
     pageDrivers = page.drivers;
     pageAsked = true;
     if (page.values.isEmpty()) {
-        QMessageBox::information(this, tr("Tips:"), tr("The page gives no registers to compare with the board."));
+        QMessageBox::information(
+            this, tr("Tips:"), tr("The page gives no registers to compare with the board."));
         return;
     }
 

@@ -34,7 +34,10 @@ struct RegisterField
     int lsb = 0;
     int width = 0;
 
-    bool operator==(const RegisterField &o) const { return name == o.name && lsb == o.lsb && width == o.width; }
+    bool operator==(const RegisterField &o) const
+    {
+        return name == o.name && lsb == o.lsb && width == o.width;
+    }
 };
 
 // The fields named `name` that a bit mask of an 8-bit register covers: one

@@ -48,7 +48,9 @@ QString LinkStatusText::search(const BoardSearchReport &report)
             break;
         case PortTrial::Result::WrongAnswer:
             lines << (trial.answeredId >= 0
-                    ? tr("%1: answered %2, not the board's identification").arg(trial.port).arg(trial.answeredId)
+                    ? tr("%1: answered %2, not the board's identification")
+                          .arg(trial.port)
+                          .arg(trial.answeredId)
                     : tr("%1: answered, but not the board's identification").arg(trial.port));
             break;
         case PortTrial::Result::BrokenAnswer:
@@ -160,7 +162,8 @@ void MainStatusBar::setProgress(int done, int total)
 void MainStatusBar::setFinished(const RegisterOutcome &outcome, const SetOutcomeText::NameOf &nameOf)
 {
     busy->hide();
-    showOutcome(SetOutcomeText::statusLine(outcome), SetOutcomeText::details(outcome, nameOf), !outcome.success);
+    showOutcome(
+        SetOutcomeText::statusLine(outcome), SetOutcomeText::details(outcome, nameOf), !outcome.success);
 }
 
 void MainStatusBar::showOutcome(const QString &text, const QString &details, bool failed)

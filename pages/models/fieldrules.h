@@ -129,4 +129,5 @@ struct FieldConversion
     const QVector<RegisterFieldInfo> &itemRows, const QVector<RegisterInfo> &registers);
 // The same for the bits a setting wrote in a conversion (address -> bit
 // mask): one piece per run of bits, highest first within a register.
-[[nodiscard]] QString writtenBitsText(const QMap<int, quint32> &writes, const QVector<RegisterInfo> &registers);
+[[nodiscard]] QString writtenBitsText(
+    const QMap<int, quint32> &writes, const QVector<RegisterInfo> &registers);

@@ -96,7 +96,9 @@ private slots:
         const QStringList requests = board.requestLines();
         QVERIFY(requests.size() >= 2);
         QCOMPARE(requests.at(requests.size() - 2),
-            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size() - 1).arg(expected.size()));
+            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok")
+                .arg(requests.size() - 1)
+                .arg(expected.size()));
         QCOMPARE(requests.last(),
             QStringLiteral("REQUEST %1 TYPE 1 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
 
@@ -145,7 +147,8 @@ private slots:
                 details = box->informativeText();
         });
         QTest::mouseClick(set, Qt::LeftButton);
-        QCOMPARE(dialogs.titlesAndTexts(), QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+        QCOMPARE(dialogs.titlesAndTexts(),
+            QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
         const auto hex = [](int value) { return QString::asprintf("0x%02X", unsigned(value)); };
         QCOMPARE(details,
             QStringLiteral("The board rejected these registers:\n  0x05 FRAC_M\n  0x20 LNA_CFG0\n\n"

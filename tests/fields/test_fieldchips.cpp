@@ -309,7 +309,8 @@ void TestFieldChips::setWritesEveryRegister()
     const QStringList requests = board.requestLines();
     QVERIFY(requests.size() >= 2);
     const QString write = requests.at(requests.size() - 2);
-    QVERIFY2(write.endsWith(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(expected.size())), qPrintable(write));
+    QVERIFY2(
+        write.endsWith(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(expected.size())), qPrintable(write));
     QVERIFY2(requests.last().endsWith(QStringLiteral("TYPE 1 ITEMS %1 REPLY ok").arg(expected.size())),
         qPrintable(requests.last()));
     SerialManager::instance()->closePort();

@@ -1,13 +1,13 @@
+#include "appfolder.h"
 #include "chipswidget.h"
-#include "dboperator.h"
 #include "chipwidget.h"
+#include "dboperator.h"
 #include "dialoganswerer.h"
 #include "edititem.h"
 #include "emulatorprocess.h"
 #include "exportdialog.h"
 #include "fixturedatabase.h"
 #include "log.h"
-#include "appfolder.h"
 #include "registerwrite.h"
 #include "serialmanager.h"
 #include "setoutcome.h"
@@ -555,7 +555,8 @@ void TestChipsWidget::setFailures_data()
         << "Set failed: the board rejected 2 registers"
         << "The board rejected these registers:\n  0x03 MODE_CFG\n  0x20";
     QTest::newRow("read back differently")
-        << QStringList { "--readback-differ", "0x55=0x12" } << "Set failed: register 0x55 read back differently"
+        << QStringList { "--readback-differ", "0x55=0x12" }
+        << "Set failed: register 0x55 read back differently"
         << "These registers read back differently than written:\n  0x55 WOR_CFG: wrote 0x34, read 0x12";
     QTest::newRow("answer leaves registers out")
         << QStringList { "--drop-last", "1" } << "Set failed: the board's answer did not match the request"

@@ -25,10 +25,10 @@
 #include "taskthread.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QStatusBar>
 #include <QDir>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     window.show();
     // The automatic search finds the board (after the system's own ports);
     // the console logs it.
-    for (int waited = 0; waited < 30000 && SerialManager::instance()->status().state != LinkStatus::State::Connected;
+    for (int waited = 0;
+         waited < 30000 && SerialManager::instance()->status().state != LinkStatus::State::Connected;
          waited += 200)
         settle(200);
     settle(500);

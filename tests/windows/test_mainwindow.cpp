@@ -23,13 +23,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableView>
-#include <QToolButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -102,21 +102,22 @@ private slots:
             QStringLiteral("showDataUpdate"), QStringLiteral("showDebugConsole") });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
-        QVERIFY2(db.build(QStringList {
-                     QStringLiteral(
-                         "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
-                         "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
-                         "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
-                     QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
-                                    "('Register Map','p1-registers.html','P1'),('Settings "
-                                    "Reference','p1-settings.html','P1'),"
-                                    "('Escape','../../outside.html','P3')"),
-                     QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,'CTRL'),(20,2,1,2,'LEVEL')"),
-                     // One setting with a register field, so P1 has registers to export.
-                     QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
-                     QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
-                     QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
-                 }),
+        QVERIFY2(
+            db.build(QStringList {
+                QStringLiteral(
+                    "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
+                    "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
+                    "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
+                QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
+                               "('Register Map','p1-registers.html','P1'),('Settings "
+                               "Reference','p1-settings.html','P1'),"
+                               "('Escape','../../outside.html','P3')"),
+                QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,'CTRL'),(20,2,1,2,'LEVEL')"),
+                // One setting with a register field, so P1 has registers to export.
+                QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
+                QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
+                QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
+            }),
             qPrintable(db.errorString()));
         DbOperator::setDatabasePath(db.path());
         QVERIFY(AppConfig::instance()->showTestMenu);
@@ -463,8 +464,9 @@ private slots:
         // A port whose device answers, but not as the board: the tooltip says so.
         QVERIFY(!SerialManager::instance()->connectPort(stranger.portPath()));
         QCOMPARE(link->text(), QStringLiteral("No board found"));
-        QVERIFY2(link->toolTip().contains(
-                     QStringLiteral("%1: answered 7, not the board's identification").arg(stranger.portPath())),
+        QVERIFY2(
+            link->toolTip().contains(
+                QStringLiteral("%1: answered 7, not the board's identification").arg(stranger.portPath())),
             qPrintable(link->toolTip()));
 
         QVERIFY(identify(port));
@@ -492,8 +494,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("details");
-        QTest::newRow("written and verified") << QStringList() << "Set: 2 registers written and verified in "
-                                              << QString();
+        QTest::newRow("written and verified")
+            << QStringList() << "Set: 2 registers written and verified in " << QString();
         QTest::newRow("read back differently")
             << QStringList { QStringLiteral("--readback-differ"), QStringLiteral("1=0x07") }
             << "Set failed: register 0x01 read back differently"
@@ -563,10 +565,12 @@ private slots:
         QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Reg01 = 0x02"));
         QCOMPARE(grid->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
             QStringLiteral("LEVEL\nDefault 0x02"));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
         QCOMPARE(registers->findChild<QLabel *>(QStringLiteral("regNameLabel"))->text(),
             QStringLiteral("LEVEL, default 0x02"));
-        QCOMPARE(registers->findChild<QLabel *>(QStringLiteral("fieldsLabel"))->text(), QStringLiteral("[7:0] Level"));
+        QCOMPARE(registers->findChild<QLabel *>(QStringLiteral("fieldsLabel"))->text(),
+            QStringLiteral("[7:0] Level"));
 
         // The page's level, 3, is not on the board yet.
         QPushButton *compare = nullptr;

@@ -173,20 +173,21 @@ private slots:
         // What the program knows: register values all 0 but 0x1A.
         FixtureDatabase known(dir.filePath(QStringLiteral("chips.db")));
         QVERIFY2(
-            known.build(QStringList {
-                            QStringLiteral(
-                                "INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
-                                "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
-                                "(50,9,127,0,''),(50,10,128,0,'')"),
-                            QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),"
-                                           "(51,3,256,0,''),(51,4,261,0,'')"),
-                            // Named registers; register 1 holds two settings' fields.
-                            QStringLiteral("INSERT INTO registerTable VALUES(53,1,1,0,'MODE'),(53,2,2,16,'LEVEL')"),
-                            QStringLiteral("INSERT INTO itemsTable VALUES(53,1,256,0,0,0,1,'Mode','','','','',''),"
-                                           "(53,1,257,0,0,1,1,'Band','','','','','')"),
-                            QStringLiteral("INSERT INTO registerFieldTable VALUES"
-                                           "(53,1,256,1,0,2,0,0,'',1,0,0,''),(53,2,257,1,4,4,0,0,'',1,0,0,'')"),
-                        }
+            known.build(
+                QStringList {
+                    QStringLiteral(
+                        "INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
+                        "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
+                        "(50,9,127,0,''),(50,10,128,0,'')"),
+                    QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),"
+                                   "(51,3,256,0,''),(51,4,261,0,'')"),
+                    // Named registers; register 1 holds two settings' fields.
+                    QStringLiteral("INSERT INTO registerTable VALUES(53,1,1,0,'MODE'),(53,2,2,16,'LEVEL')"),
+                    QStringLiteral("INSERT INTO itemsTable VALUES(53,1,256,0,0,0,1,'Mode','','','','',''),"
+                                   "(53,1,257,0,0,1,1,'Band','','','','','')"),
+                    QStringLiteral("INSERT INTO registerFieldTable VALUES"
+                                   "(53,1,256,1,0,2,0,0,'',1,0,0,''),(53,2,257,1,4,4,0,0,'',1,0,0,'')"),
+                }
                 + twenty),
             qPrintable(known.errorString()));
         DbOperator::setDatabasePath(known.path());
@@ -484,10 +485,11 @@ private slots:
         QTest::addColumn<QPalette>("colours");
         QTest::addColumn<bool>("readableBase");
         QTest::newRow("light") << palette(Qt::white, Qt::black, QColor(0x30, 0x8c, 0xc6)) << true;
-        QTest::newRow("dark") << palette(QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1), QColor(0x3d, 0xae, 0xe9))
+        QTest::newRow("dark") << palette(
+            QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1), QColor(0x3d, 0xae, 0xe9))
                               << true;
-        QTest::newRow("dark, pale highlight") << palette(QColor(0x20, 0x20, 0x20), Qt::white, QColor(0xdd, 0xee, 0xff))
-                                             << true;
+        QTest::newRow("dark, pale highlight")
+            << palette(QColor(0x20, 0x20, 0x20), Qt::white, QColor(0xdd, 0xee, 0xff)) << true;
         // Text that barely reads on its own base: the faintest tint.
         QTest::newRow("grey on grey") << palette(Qt::gray, Qt::darkGray, Qt::blue) << false;
     }
@@ -534,7 +536,8 @@ private slots:
         openBoard(board);
         RegisterDialog dialog(chipOf(kNamedCid, QStringLiteral("F1")));
         dialog.show();
-        QTRY_COMPARE(cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
+        QTRY_COMPARE(
+            cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
 
         // The cell's own text stays as it is; the name is drawn below it
         // (rows are tall enough for two lines) and is the tooltip's first line.
@@ -543,7 +546,8 @@ private slots:
         const QModelIndex mode = cellOf(dialog, QStringLiteral("Reg01"));
         const QModelIndex level = cellOf(dialog, QStringLiteral("Reg02"));
         QCOMPARE(mode.data(Qt::ToolTipRole).toString(), QStringLiteral("MODE\nDefault 0x00"));
-        QCOMPARE(level.data(Qt::ToolTipRole).toString(), QStringLiteral("LEVEL\nDefault 0x10; this value differs"));
+        QCOMPARE(level.data(Qt::ToolTipRole).toString(),
+            QStringLiteral("LEVEL\nDefault 0x10; this value differs"));
         QVERIFY(!mode.data(Qt::BackgroundRole).isValid());
         QCOMPARE(level.data(Qt::BackgroundRole).value<QBrush>().color(), changedCellColour(table->palette()));
 
@@ -553,7 +557,8 @@ private slots:
             QStringLiteral("MODE, default 0x00"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("fieldsLabel"))->text(),
             QStringLiteral("[7:4] Band\n[1:0] Mode"));
-        QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->toolTip(), QStringLiteral("[7:4] Band"));
+        QCOMPARE(
+            dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->toolTip(), QStringLiteral("[7:4] Band"));
         QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("bit2"))->toolTip(), QString());
 
         // A single write tints the cell it changes.
@@ -579,7 +584,8 @@ private slots:
         page.drivers[0x30] = { { 0x102, QStringLiteral("Extra"), 0x0F } };
         dialog.setPageSource([&page] { return page; });
         dialog.show();
-        QTRY_COMPARE(cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
+        QTRY_COMPARE(
+            cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
 
         QPushButton *compare = button(&dialog, QStringLiteral("Compare with Page"));
         QVERIFY(compare->isVisible());
@@ -595,7 +601,8 @@ private slots:
         QCOMPARE(result->findChild<QLabel *>(QStringLiteral("compareSummary"))->text(),
             QStringLiteral("3 of the page's 4 registers differ on the board:"));
         QCOMPARE(rowTexts(result),
-            (QStringList { "0x02|LEVEL|0x22|0x10|Level [7:0]", "0x30||0x00|0x05|Extra [3:0]", "0x31||not read|0x01|" }));
+            (QStringList {
+                "0x02|LEVEL|0x22|0x10|Level [7:0]", "0x30||0x00|0x05|Extra [3:0]", "0x31||not read|0x01|" }));
         // The grid keeps to the chip's registers.
         QCOMPARE(gridTexts(dialog), (QStringList { "Reg01 = 0x00", "Reg02 = 0x22" }));
 
