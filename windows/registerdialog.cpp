@@ -490,9 +490,10 @@ void RegisterDialog::compareBtnClickSlot()
     const QModelIndex current = table->currentIndex();
     setEnabled(false);
     RegisterOutcome outcome;
-    if (!readRegisters(addresses, outcome))
-        return;
+    const bool stillShown = readRegisters(addresses, outcome);
     setEnabled(true);
+    if (!stillShown)
+        return;
     if (outcome.values.isEmpty()) {
         QMessageBox::information(this, tr("Tips:"),
             outcome.notConnected ? tr("No board is connected; nothing was compared.")
