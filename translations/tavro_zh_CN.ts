@@ -102,6 +102,10 @@
         <source>Reset to Default (%1)</source>
         <translation>恢复默认值（%1）</translation>
     </message>
+    <message>
+        <source>Register notes: %1</source>
+        <translation>寄存器说明：%1</translation>
+    </message>
 </context>
 <context>
     <name>ChipsWidget</name>
@@ -148,6 +152,45 @@
         <translation>拒绝%1：以下设置的值不被页面接受。
 
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>CompareDialog</name>
+    <message>
+        <source>Board and Page (%1)</source>
+        <translation>评估板与页面（%1）</translation>
+    </message>
+    <message>
+        <source>The board holds every one of the page&apos;s %1 registers.</source>
+        <translation>评估板上的寄存器与页面的全部 %1 个寄存器一致。</translation>
+    </message>
+    <message>
+        <source>%1 of the page&apos;s %2 registers differ on the board:</source>
+        <translation>页面的 %2 个寄存器中有 %1 个与评估板不同：</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>寄存器</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>评估板</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置项</translation>
+    </message>
+    <message>
+        <source>not read</source>
+        <translation>未读到</translation>
     </message>
 </context>
 <context>
@@ -448,6 +491,73 @@ Close other programs that use it, or repair or replace the file, then try again.
     </message>
 </context>
 <context>
+    <name>LinkStatusText</name>
+    <message>
+        <source>Searching for the board…</source>
+        <translation>正在查找评估板…</translation>
+    </message>
+    <message>
+        <source>Board %1 on %2</source>
+        <translation>评估板 %1，位于 %2</translation>
+    </message>
+    <message>
+        <source>No board found</source>
+        <translation>未找到评估板</translation>
+    </message>
+    <message>
+        <source>Board %1 found on %2.</source>
+        <translation>在 %2 上找到评估板 %1。</translation>
+    </message>
+    <message>
+        <source>%1: board %2</source>
+        <translation>%1：评估板 %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened</source>
+        <translation>%1：无法打开</translation>
+    </message>
+    <message>
+        <source>%1: no answer</source>
+        <translation>%1：无应答</translation>
+    </message>
+    <message>
+        <source>%1: answered %2, not the board&apos;s identification</source>
+        <translation>%1：应答为 %2，不是评估板的标识</translation>
+    </message>
+    <message>
+        <source>%1: answered, but not the board&apos;s identification</source>
+        <translation>%1：有应答，但不是评估板的标识</translation>
+    </message>
+    <message>
+        <source>%1: broken answer</source>
+        <translation>%1：应答损坏</translation>
+    </message>
+    <message>
+        <source>%1: failed before, not tried again</source>
+        <translation>%1：之前失败，未再尝试</translation>
+    </message>
+    <message>
+        <source>No serial ports were found.</source>
+        <translation>未找到串口。</translation>
+    </message>
+    <message>
+        <source>Ports tried:</source>
+        <translation>尝试过的串口：</translation>
+    </message>
+    <message>
+        <source>&quot;Search Again&quot; tries every port again.</source>
+        <translation>“重新查找”会再次尝试所有串口。</translation>
+    </message>
+    <message>
+        <source>The board on %1 was unplugged</source>
+        <translation>%1 上的评估板已拔出</translation>
+    </message>
+    <message>
+        <source>The connection to the board on %1 was closed</source>
+        <translation>与 %1 上评估板的连接已关闭</translation>
+    </message>
+</context>
+<context>
     <name>ListWidget</name>
     <message>
         <source>All</source>
@@ -508,6 +618,33 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>Please select a chip</source>
         <translation>请选择一款芯片</translation>
+    </message>
+</context>
+<context>
+    <name>MainStatusBar</name>
+    <message>
+        <source>Search Again</source>
+        <translation>重新查找</translation>
+    </message>
+    <message>
+        <source>Close the port and search every serial port for the board again</source>
+        <translation>关闭串口，并在所有串口上重新查找评估板</translation>
+    </message>
+    <message>
+        <source>&quot;Search Again&quot; tries every port again.</source>
+        <translation>“重新查找”会再次尝试所有串口。</translation>
+    </message>
+    <message>
+        <source>Set: writing and verifying %1 registers…</source>
+        <translation>设置：正在写入并校验 %1 个寄存器…</translation>
+    </message>
+    <message>
+        <source>Set: writing %1 registers…</source>
+        <translation>设置：正在写入 %1 个寄存器…</translation>
+    </message>
+    <message>
+        <source>At %1</source>
+        <translation>时间 %1</translation>
     </message>
 </context>
 <context>
@@ -870,6 +1007,149 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>Double-click a cell to read all registers; click a cell to copy its value to the right-hand side.</source>
         <translation>双击表格单元为读取所有寄存器，单击表格单元为更新至右边内容</translation>
+    </message>
+    <message>
+        <source>Compare with Page</source>
+        <translation>与页面比较</translation>
+    </message>
+    <message>
+        <source>Read every register from the board and list those that differ from the page, with the settings that drive them</source>
+        <translation>从评估板读取所有寄存器，列出与页面不同的寄存器及决定它们的设置项</translation>
+    </message>
+    <message>
+        <source>Default %1; this value differs</source>
+        <translation>默认值 %1；当前值不同</translation>
+    </message>
+    <message>
+        <source>Default %1</source>
+        <translation>默认值 %1</translation>
+    </message>
+    <message>
+        <source>default %1</source>
+        <translation>默认值 %1</translation>
+    </message>
+    <message>
+        <source>The page gives no registers to compare with the board.</source>
+        <translation>页面没有可与评估板比较的寄存器。</translation>
+    </message>
+    <message>
+        <source>No board is connected; nothing was compared.</source>
+        <translation>未连接评估板；未进行比较。</translation>
+    </message>
+    <message>
+        <source>The board did not answer; nothing was compared.</source>
+        <translation>评估板无应答；未进行比较。</translation>
+    </message>
+</context>
+<context>
+    <name>SetOutcomeText</name>
+    <message>
+        <source>and %1 more</source>
+        <translation>另有 %1 个</translation>
+    </message>
+    <message>
+        <source>Set: 1 register written and verified in %1 s</source>
+        <translation>设置：已写入并校验 1 个寄存器，用时 %1 秒</translation>
+    </message>
+    <message>
+        <source>Set: %1 registers written and verified in %2 s</source>
+        <translation>设置：已写入并校验 %1 个寄存器，用时 %2 秒</translation>
+    </message>
+    <message>
+        <source>Set: 1 register written in %1 s (not read back)</source>
+        <translation>设置：已写入 1 个寄存器，用时 %1 秒（未回读）</translation>
+    </message>
+    <message>
+        <source>Set: %1 registers written in %2 s (not read back)</source>
+        <translation>设置：已写入 %1 个寄存器，用时 %2 秒（未回读）</translation>
+    </message>
+    <message>
+        <source>Set failed: no board connected</source>
+        <translation>设置失败：未连接评估板</translation>
+    </message>
+    <message>
+        <source>Set failed: the board was lost during the exchange</source>
+        <translation>设置失败：通信过程中评估板断开</translation>
+    </message>
+    <message>
+        <source>Set failed: no answer from the board after %1 attempts</source>
+        <translation>设置失败：尝试 %1 次后评估板仍无应答</translation>
+    </message>
+    <message>
+        <source>Set failed: the board rejected register %1</source>
+        <translation>设置失败：评估板拒绝了寄存器 %1</translation>
+    </message>
+    <message>
+        <source>Set failed: the board rejected %1 registers</source>
+        <translation>设置失败：评估板拒绝了 %1 个寄存器</translation>
+    </message>
+    <message>
+        <source>Set failed: register %1 read back differently</source>
+        <translation>设置失败：寄存器 %1 回读值不同</translation>
+    </message>
+    <message>
+        <source>Set failed: %1 registers read back differently</source>
+        <translation>设置失败：%1 个寄存器回读值不同</translation>
+    </message>
+    <message>
+        <source>Set failed: the board&apos;s answer did not match the request</source>
+        <translation>设置失败：评估板的应答与请求不符</translation>
+    </message>
+    <message>
+        <source>Set failed: registers without an item code</source>
+        <translation>设置失败：有寄存器没有条目编码</translation>
+    </message>
+    <message>
+        <source>Set failed</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>No board is connected, or another exchange with it was under way: nothing was sent.</source>
+        <translation>未连接评估板，或正在进行另一次通信：未发送任何数据。</translation>
+    </message>
+    <message>
+        <source>The serial port went away during the exchange: the board was unplugged or its adapter failed.</source>
+        <translation>通信过程中串口消失：评估板被拔出或其适配器故障。</translation>
+    </message>
+    <message>
+        <source>The board did not answer after %1 attempts.</source>
+        <translation>尝试 %1 次后评估板仍无应答。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 registers had been written before.</source>
+        <translation>此前已写入 %2 个寄存器中的 %1 个。</translation>
+    </message>
+    <message>
+        <source>Check that the board is powered and connected, then set again.</source>
+        <translation>请检查评估板的电源和连接，然后重新设置。</translation>
+    </message>
+    <message>
+        <source>%1 answers from the board were broken (wrong checksum or frame).</source>
+        <translation>评估板有 %1 个应答损坏（校验和或帧错误）。</translation>
+    </message>
+    <message>
+        <source>The board rejected these registers:</source>
+        <translation>评估板拒绝了以下寄存器：</translation>
+    </message>
+    <message>
+        <source>These registers read back differently than written:</source>
+        <translation>以下寄存器的回读值与写入值不同：</translation>
+    </message>
+    <message>
+        <source>wrote %1, read %2</source>
+        <translation>写入 %1，读回 %2</translation>
+    </message>
+    <message>
+        <source>The board&apos;s answer left out these registers:</source>
+        <translation>评估板的应答缺少以下寄存器：</translation>
+    </message>
+    <message>
+        <source>The board answered items that were not asked for (codes %1).</source>
+        <translation>评估板应答了未请求的条目（编码 %1）。</translation>
+    </message>
+    <message>
+        <source>These registers have no item code and were not sent:</source>
+        <translation>以下寄存器没有条目编码，未发送：</translation>
     </message>
 </context>
 <context>

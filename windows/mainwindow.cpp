@@ -21,6 +21,7 @@
 #include "serialmanager.h"
 #include "settingsfile.h"
 #include "settingsmodel.h"
+#include "statusbar.h"
 #include "updatedatadialog.h"
 #include "updatedialog.h"
 
@@ -107,6 +108,8 @@ void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
         // The previous main window hid it when it went away.
         console->show();
     }
+    statusView = new MainStatusBar(SerialManager::instance());
+    setStatusBar(statusView);
     setChipsWidget(chips);
 
     auto *central = new QWidget;
@@ -127,6 +130,14 @@ void MainWindow::setChipsWidget(ChipsWidget *chips)
 {
     chipsWidget = chips;
     connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
+    connect(chipsWidget, &ChipsWidget::setStarted, statusView, &MainStatusBar::setStarted);
+    connect(chipsWidget, &ChipsWidget::setProgress, statusView, &MainStatusBar::setProgress);
+    connect(
+        chipsWidget, &ChipsWidget::setFinished, statusView, [this, chips](const RegisterOutcome &outcome) {
+            const SettingsModel *settings = chips->model();
+            statusView->setFinished(
+                outcome, [settings](int address) { return settings->registerName(address); });
+        });
     SettingsModel *model = chipsWidget->model();
     connect(model, &SettingsModel::modifiedChanged, this, &MainWindow::updateTitle);
     connect(model, &SettingsModel::undoStateChanged, this, &MainWindow::updateEditActions);
@@ -322,6 +333,11 @@ void MainWindow::regActionTestSlot()
     registerDialogOpen = true;
     registerDialog = new RegisterDialog(chipsWidget->chipInfo());
     registerDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The page shown when the comparison runs, also after a settings file
+    // has replaced it.
+    registerDialog->setPageSource([window = QPointer<MainWindow>(this)] {
+        return window ? pageRegistersOf(window->chipsWidget) : PageRegisters();
+    });
     connect(registerDialog, &QDialog::finished, this, [this] { registerDialogOpen = false; });
     registerDialog->open();
 }

@@ -7,6 +7,7 @@
 
 class ChipsWidget;
 struct ChipInfo;
+class MainStatusBar;
 class QAction;
 class QMenu;
 class RegisterDialog;
@@ -93,6 +94,8 @@ private:
     QMenu *serialMenu = nullptr;
     ChipsWidget *chipsWidget = nullptr;
     QPointer<RegisterDialog> registerDialog;
+    // The board connection and the last operation's outcome.
+    MainStatusBar *statusView = nullptr;
     bool switchingChip = false;
     bool registerDialogOpen = false;
     // "Check For Updates" started the probe under way: its result opens the
