@@ -1,10 +1,13 @@
 #include "appconfig.h"
 #include "appfolder.h"
 #include "chipdatabase.h"
+#include "databaseproblem.h"
 #include "dboperator.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
+#include "settingsfile.h"
+#include "settingsmodel.h"
 #include "startoptions.h"
 #include "translation.h"
 #include "version.h"
@@ -112,21 +115,34 @@ QString chipFromCatalogue(const QString &wanted, QString &error)
     return found;
 }
 
-// Opens the first window: the main window for the chip the command line
-// names, or for the default chip when the configuration asks for it, else the
-// chip list. A settings file given on the command line is checked before any
-// window opens, so that an unreadable one ends the start with a message.
+void centreOnSecondScreen(QWidget *window)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() == 2) {
+        const QRect screen = screens.at(1)->geometry();
+        window->move(screen.x() + (screen.width() - window->width()) / 2,
+            screen.y() + (screen.height() - window->height()) / 2);
+        window->show();
+    }
+}
+
+// Opens the first window: the main window of a settings file the command
+// line names (its chip's), or for the chip the command line names, or for
+// the default chip when the configuration asks for it, else the chip list.
 // Returns null with error set when the command line asks for something that
-// cannot be opened.
+// cannot be opened: an unreadable or unusable settings file ends the start
+// with a message.
 QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QString &error)
 {
     if (!options.settingsFile.isEmpty()) {
-        const QFileInfo file(options.settingsFile);
-        if (!file.isFile() || !file.isReadable()) {
-            error = QCoreApplication::translate("main", "The settings file %1 cannot be read.")
-                        .arg(QDir::toNativeSeparators(options.settingsFile));
+        DbOperator db;
+        auto model = openSettingsFile(db, options.settingsFile, config.showItemId, &error);
+        if (!model)
             return nullptr;
-        }
+        auto *window = new MainWindow(std::move(model), QFileInfo(options.settingsFile).absoluteFilePath());
+        window->show();
+        centreOnSecondScreen(window);
+        return window;
     }
     QString chip;
     if (!options.chip.isEmpty()) {
@@ -143,13 +159,7 @@ QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QStri
     }
     auto *window = new MainWindow(chip);
     window->show();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screens.size() == 2) {
-        const QRect screen = screens.at(1)->geometry();
-        window->move(screen.x() + (screen.width() - window->width()) / 2,
-            screen.y() + (screen.height() - window->height()) / 2);
-        window->show();
-    }
+    centreOnSecondScreen(window);
     return window;
 }
 
@@ -218,6 +228,11 @@ int main(int argc, char *argv[])
         printError(error);
         return kUsageError;
     }
+    // A database that is missing, damaged or held by another program is said
+    // at once, naming the file; the window behind stays usable.
+    const DatabaseCheck database = checkChipDatabase(DbOperator::databasePath());
+    if (!database.ok)
+        showDatabaseProblem(first, database.reason);
     const int rc = app.exec();
     delete first.data();
     return rc;

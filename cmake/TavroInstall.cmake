@@ -52,17 +52,19 @@ file(WRITE ${stage}/installed-marker
     "its configuration, downloads and lock file in the user's folders and takes\n"
     "its updates from the package manager.\n")
 file(CREATE_LINK ../${TAVRO_INSTALL_APPDIR}/tavro ${stage}/tavro-link SYMBOLIC)
+file(CREATE_LINK ../${TAVRO_INSTALL_APPDIR}/tavro-cli ${stage}/tavro-cli-link SYMBOLIC)
 configure_file(${CMAKE_SOURCE_DIR}/resources/${TAVRO_DESKTOP_ID}.metainfo.xml.in
     ${stage}/${TAVRO_DESKTOP_ID}.metainfo.xml @ONLY)
 
 set(appdir ${TAVRO_INSTALL_APPDIR})
-install(TARGETS tavro DESTINATION ${appdir})
+install(TARGETS tavro tavro-cli DESTINATION ${appdir})
 install(TARGETS update DESTINATION ${appdir}/update)
 install(FILES ${stamped_db} ${CMAKE_SOURCE_DIR}/data/tavro.ini DESTINATION ${appdir}/data)
 install(DIRECTORY ${TAVRO_APP_DIR}/document/ DESTINATION ${appdir}/document)
 install(FILES ${TAVRO_QM_FILES} DESTINATION ${appdir}/translations)
 install(FILES ${stage}/installed-marker DESTINATION ${appdir} RENAME .installed)
 install(FILES ${stage}/tavro-link DESTINATION bin RENAME tavro)
+install(FILES ${stage}/tavro-cli-link DESTINATION bin RENAME tavro-cli)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/${TAVRO_DESKTOP_ID}.desktop DESTINATION share/applications)
 install(FILES ${stage}/${TAVRO_DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size 16 22 24 32 48 64 128)

@@ -47,7 +47,7 @@ app=$root/usr/lib/tavro
 # the Depends line names, alternatives counting.
 depends_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' ' | tr '\n' ' ') "
 declare -A checked=()
-for binary in "$app/tavro" "$app/update/update"; do
+for binary in "$app/tavro" "$app/tavro-cli" "$app/update/update"; do
     [ -x "$binary" ] || { fail "${binary#"$root"} missing"; continue; }
     resolved=$(ldd "$binary")
     for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
@@ -104,6 +104,9 @@ done
 answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/tavro" --version) \
     || fail "tavro --version failed"
 [ "$answer" = "tavro V$version" ] || fail "tavro --version says \"$answer\""
+# The command line program, linked beside it, reads the installed catalogue.
+[ "$(readlink "$root/usr/bin/tavro-cli")" = ../lib/tavro/tavro-cli ] || fail "usr/bin/tavro-cli is not a link to ../lib/tavro/tavro-cli"
+"$root/usr/bin/tavro-cli" chips | grep -q KQ3530A || fail "tavro-cli chips does not list the installed catalogue"
 
 # Started, it writes its configuration and lock into the user's folders and
 # nothing into its own folder (which root could write to: the marker rules).

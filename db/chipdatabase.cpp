@@ -1,5 +1,6 @@
 #include "chipdatabase.h"
 
+#include "contentcheck.h"
 #include "dboperator.h"
 #include "version.h"
 
@@ -152,5 +153,25 @@ DatabaseCheck checkChipDatabase(const QString &path)
     DatabaseCheck result;
     if (!withReadOnlyConnection(path, [&result](QSqlDatabase &db) { result = checkShape(db); }))
         result = { false, ChipDatabase::tr("The data file cannot be opened") };
+    if (!result.ok)
+        return result;
+
+    // What the tables say: a page must be able to open every chip.
+    const QString name = QStringLiteral("chipcontent-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList problems;
+    {
+        DbOperator db(path, name);
+        QVector<ChipInfo> chips;
+        QVector<ItemsLinkInfo> links;
+        QVector<OptionInfo> options;
+        if (!db.findChipsTable(chips) || !db.findItemsLinkTable(links) || !db.findOptionTable(options))
+            return { false, ChipDatabase::tr("The data file cannot be read") };
+        for (const QString &loop : findLinkLoops(links, chips))
+            problems << ChipDatabase::tr("the item links form a loop: %1").arg(loop);
+        problems << findUnsafePatterns(options);
+    }
+    if (!problems.isEmpty())
+        return { false,
+            ChipDatabase::tr("The data file cannot be used: %1").arg(problems.join(QStringLiteral("; "))) };
     return result;
 }

@@ -41,7 +41,8 @@ struct DatabaseCheck
 
 // Opens the file read-only on a connection of its own (the program's
 // connection is not touched) and checks: it exists and is an SQLite file, it
-// passes "PRAGMA integrity_check", and it has the eight tables with at least
+// passes "PRAGMA integrity_check", it has the eight tables with at least
 // their columns, the columns the program filters on carrying their names at
-// their places.
+// their places, no chip's item links form a loop, and every validator
+// pattern is one a page takes (contentcheck.h).
 [[nodiscard]] DatabaseCheck checkChipDatabase(const QString &path);

@@ -64,10 +64,17 @@ DbOperator::DbOperator(const QString &path)
     open(path);
 }
 
+DbOperator::DbOperator(const QString &path, const QString &connectionName)
+    : ownConnection(connectionName)
+{
+    open(path);
+}
+
 DbOperator::~DbOperator()
 {
     close();
-    --liveOperators;
+    if (ownConnection.isEmpty())
+        --liveOperators;
 }
 
 QString DbOperator::databasePath()
@@ -82,7 +89,8 @@ void DbOperator::setDatabasePath(const QString &path)
 
 bool DbOperator::open(const QString &path)
 {
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    const QString name
+        = ownConnection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : ownConnection;
     if (QSqlDatabase::contains(name))
         db = QSqlDatabase::database(name, false);
     else
@@ -101,7 +109,7 @@ bool DbOperator::close()
 {
     if (db.isOpen()) {
         const QString name = db.connectionName();
-        if (liveOperators <= 1) {
+        if (!ownConnection.isEmpty() || liveOperators <= 1) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);

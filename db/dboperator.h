@@ -26,6 +26,10 @@ class DbOperator
 public:
     DbOperator();
     explicit DbOperator(const QString &path);
+    // An operator on a connection of its own, named connectionName, for a
+    // look at another file (a data update being checked) that must not
+    // touch the program's shared connection. Closed with the operator.
+    DbOperator(const QString &path, const QString &connectionName);
     ~DbOperator();
     DbOperator(const DbOperator &) = delete;
     DbOperator &operator=(const DbOperator &) = delete;
@@ -69,4 +73,5 @@ private:
     QSqlDatabase db;
     QString openedPath;
     QString error;
+    QString ownConnection; // empty: the shared default connection
 };

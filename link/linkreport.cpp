@@ -34,3 +34,26 @@ QString BoardSearchReport::failureText() const
                           "plugged in again, or after Devices > Serial Port > \"Auto Connect\"")
         .arg(parts.join(QLatin1String("; ")));
 }
+
+VlcpFrame identificationRequest()
+{
+    VlcpFrame request;
+    request.type = kVlcpTypeRead;
+    request.addReadItem(kVlcpCodeIdentify);
+    return request;
+}
+
+PortTrial::Result identificationResult(const ExchangeOutcome &outcome, int expected, int &answeredId)
+{
+    answeredId = -1;
+    if (!outcome.ok())
+        return outcome.brokenAnswers > 0 ? PortTrial::Result::BrokenAnswer : PortTrial::Result::NoAnswer;
+    for (const VlcpItem &item : outcome.answer.items) {
+        if (item.code != kVlcpCodeIdentify)
+            continue;
+        answeredId = itemValue(item);
+        if (item.status == 0 && answeredId == expected)
+            return PortTrial::Result::Found;
+    }
+    return PortTrial::Result::WrongAnswer;
+}

@@ -48,6 +48,16 @@ struct PortTrial
 
 QString portTrialText(const PortTrial &trial);
 
+// Board identification: a read of item 1, one attempt of 200 ms; the
+// evaluation board answers 5.
+inline constexpr int kBoardIdentification = 5;
+inline constexpr int kIdentifyTimeoutMs = 200;
+VlcpFrame identificationRequest();
+// How an identification exchange went: Found when an answer item 1 carries
+// status 0 and the expected value. answeredId: the value item 1 answered, -1
+// when none did.
+PortTrial::Result identificationResult(const ExchangeOutcome &outcome, int expected, int &answeredId);
+
 // One pass of the board search (automatic or a port chosen by hand).
 struct BoardSearchReport
 {

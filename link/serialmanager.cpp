@@ -26,10 +26,6 @@ void destroyInstance()
 // bounds how late it notices a closed port.
 constexpr int kPollMs = 10;
 
-// Board identification: one attempt of 200 ms, answered with 5.
-constexpr int kIdentifyTimeoutMs = 200;
-constexpr int kBoardId = 5;
-
 QString hexText(const char *data, int len)
 {
     return QString::fromLatin1(QByteArray::fromRawData(data, len).toHex());
@@ -241,21 +237,8 @@ bool SerialManager::transfer(const VlcpFrame &request, VlcpFrame &answer, int at
 
 PortTrial::Result SerialManager::identify(int expected, int &answeredId)
 {
-    answeredId = -1;
-    VlcpFrame request;
-    request.type = kVlcpTypeRead;
-    request.addReadItem(kVlcpCodeIdentify);
-    const ExchangeOutcome outcome = exchange(request, 1, kIdentifyTimeoutMs);
-    if (!outcome.ok())
-        return outcome.brokenAnswers > 0 ? PortTrial::Result::BrokenAnswer : PortTrial::Result::NoAnswer;
-    for (const VlcpItem &item : outcome.answer.items) {
-        if (item.code != kVlcpCodeIdentify)
-            continue;
-        answeredId = itemValue(item);
-        if (item.status == 0 && answeredId == expected)
-            return PortTrial::Result::Found;
-    }
-    return PortTrial::Result::WrongAnswer;
+    return identificationResult(
+        exchange(identificationRequest(), 1, kIdentifyTimeoutMs), expected, answeredId);
 }
 
 bool SerialManager::checkDevice(int expected)
@@ -274,7 +257,7 @@ bool SerialManager::tryPort(const QString &name, BoardSearchReport &report)
         failedPorts << name;
         return false;
     }
-    trial.result = identify(kBoardId, trial.answeredId);
+    trial.result = identify(kBoardIdentification, trial.answeredId);
     report.trials << trial;
     if (trial.result == PortTrial::Result::Found) {
         failedPorts.clear();

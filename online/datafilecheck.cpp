@@ -1,6 +1,8 @@
 #include "datafilecheck.h"
 
 #include "chipdatabase.h"
+#include "dboperator.h"
+#include "fieldsource.h"
 #include "httpmanager.h"
 #include "log.h"
 #include "savefile.h"
@@ -14,10 +16,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// The texts of this file, for the translators.
+struct DataFileText
 {
-    return QCoreApplication::translate("DataFileCheck", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(DataFileCheck)
+};
 
 // Copies source to target through a QSaveFile, a piece at a time.
 bool copyFile(const QString &source, const QString &target, QString &error)
@@ -60,11 +63,23 @@ DataFileCheck checkDataFile(const QString &path, qint64 maxBytes)
     const QFileInfo info(path);
     DataFileCheck result;
     if (info.isFile() && info.size() > maxBytes) {
-        result.reason = tr("The data file (%1) is larger than the allowed %2")
+        result.reason = DataFileText::tr("The data file (%1) is larger than the allowed %2")
                             .arg(sizeText(info.size()), sizeText(maxBytes));
     } else {
         const DatabaseCheck check = checkChipDatabase(path);
         result = { check.ok, check.reason };
+        if (result.ok) {
+            // Register field rows the pages could not use.
+            QStringList fieldErrors;
+            {
+                DbOperator db(path, QStringLiteral("datafilecheck-fields"));
+                fieldErrors = checkRegisterFields(db);
+            }
+            if (!fieldErrors.isEmpty())
+                result = { false,
+                    DataFileText::tr("The data file's register fields cannot be used: %1")
+                        .arg(fieldErrors.join(QStringLiteral("; "))) };
+        }
     }
     if (!result.ok)
         logText(QStringLiteral("[error] checkDataFile() %1: %2\n").arg(path, result.reason));
@@ -81,11 +96,12 @@ bool installDataFile(const QString &source, const QString &target, QString *reas
     };
 
     if (!QFileInfo(source).isFile())
-        return fail(tr("The data file %1 cannot be read").arg(source));
+        return fail(DataFileText::tr("The data file %1 cannot be read").arg(source));
     QString error;
     if (QFileInfo::exists(target) && !copyFile(target, target + QStringLiteral(".bak"), error))
-        return fail(tr("The backup of the installed data file cannot be written: %1").arg(error));
+        return fail(
+            DataFileText::tr("The backup of the installed data file cannot be written: %1").arg(error));
     if (!copyFile(source, target, error))
-        return fail(tr("The data file cannot be installed: %1").arg(error));
+        return fail(DataFileText::tr("The data file cannot be installed: %1").arg(error));
     return true;
 }

@@ -1,10 +1,12 @@
 #include "chipswidget.h"
 
+#include "appfolder.h"
 #include "chippagefactory.h"
 #include "chipwidget.h"
 #include "edititem.h"
 #include "registeractions.h"
 #include "serialmanager.h"
+#include "setoutcome.h"
 #include "settingsmodel.h"
 #include "taskthread.h"
 
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,9 +27,6 @@ constexpr int kPlacementTab = 3;
 
 constexpr int kSetAttempts = 3;
 constexpr int kSetTimeoutMs = 1000;
-// "Set" sends its write frames only; the write action can read the registers
-// back and compare when this is switched on.
-constexpr bool kSetReadsBack = false;
 
 const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
 } // namespace
@@ -286,8 +286,33 @@ void ChipsWidget::exportBtnSolt()
     emit exportRequested();
 }
 
+bool ChipsWidget::acceptSettings(const QString &action)
+{
+    const QVector<SettingsModel::Problem> problems = chipWidget->model()->problems();
+    if (problems.isEmpty())
+        return true;
+    QStringList lines;
+    for (const SettingsModel::Problem &p : problems)
+        lines << tr("%1: \"%2\" (allowed: %3)").arg(p.label, p.text, p.allowed);
+    showWarning(tr("%1 is refused: these settings hold values the page does not accept.\n\n%2")
+                    .arg(action, lines.join(QLatin1Char('\n'))));
+    return false;
+}
+
+bool ChipsWidget::verifyAfterSet()
+{
+    // Some boards read certain registers back differently by design (status
+    // bits, self-clearing commands); their sites switch the comparison off.
+    return QSettings(settingsFilePath(), QSettings::IniFormat)
+        .value(QStringLiteral("link/verifyAfterSet"), true)
+        .toBool();
+}
+
 void ChipsWidget::setBtnSlot()
 {
+    // Nothing goes to the board from a page with a value it would not take.
+    if (!acceptSettings(setBtn->text()))
+        return;
     const RegisterData data = collectRegData();
     // A chip without register rules has nothing to write; an empty write
     // frame would look like a successful "Set".
@@ -301,11 +326,15 @@ void ChipsWidget::setBtnSlot()
     options.timeoutMs = kSetTimeoutMs;
     // The board expects the registers of "Set" named by their low byte.
     options.addressing = RegisterAddressing::LowByte;
-    options.verify = kSetReadsBack;
+    // The read-back is an exchange of its own after the write frame, which
+    // goes out exactly as before.
+    options.verify = verifyAfterSet();
     RegisterWriteAction write(SerialManager::instance(), data.registers, options);
+    connect(&write, &RegisterAction::progress, this, &ChipsWidget::setProgress);
     // Disabled while the exchanges wait in a local event loop, so neither
     // "Set" nor the page can start another one.
     setEnabled(false);
+    emit setStarted(data.registers.size(), options.verify);
     // The local event loop may delete the window around this page while it
     // waits; nothing of it may be touched afterwards then.
     const QPointer<ChipsWidget> alive(this);
@@ -313,14 +342,26 @@ void ChipsWidget::setBtnSlot()
     if (!alive)
         return;
     setEnabled(true);
+    emit setFinished(outcome);
 
-    if (!outcome.success)
-        showWarning(setBtn->text() + tr(" is failed,please try again later！"));
+    if (!outcome.success) {
+        const SettingsModel *settings = chipWidget->model();
+        showWarning(setBtn->text() + tr(" is failed,please try again later！"),
+            SetOutcomeText::details(
+                outcome, [settings](int address) { return settings->registerName(address); }));
+    }
 }
 
-void ChipsWidget::showWarning(const QString &text)
+void ChipsWidget::showWarning(const QString &text, const QString &details)
 {
-    QMessageBox::warning(this, tr("Tips"), text, QMessageBox::Ok);
+    if (details.isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"), text, QMessageBox::Ok);
+        return;
+    }
+    // The fixed text stays the box's text; what happened goes below it.
+    QMessageBox box(QMessageBox::Warning, tr("Tips"), text, QMessageBox::Ok, this);
+    box.setInformativeText(details);
+    box.exec();
 }
 
 void ChipsWidget::startBtnSlot() { }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records.h"
+#include "registeractions.h"
 #include "registerdata.h"
 
 #include <QHash>
@@ -17,9 +18,11 @@ class SettingsModel;
 // its group boxes on top, the tab pages below beside a column of action
 // buttons. The shown tab pages and the panel follow the page's settings model
 // (the selector items' tab links and the chip's interlocks). "Set"
-// writes every register of the page to the board in one exchange and is
-// enabled only while a board is connected; "Export" asks the holder
-// (exportRequested) to write them to a file.
+// writes every register of the page to the board in one exchange, reads
+// them back in a second one and compares (unless the site settings turn
+// that off), and is enabled only while a board is connected; its progress
+// and outcome go to the holder by signals, a failure is also said in a box.
+// "Export" asks the holder (exportRequested) to write them to a file.
 class ChipsWidget : public QWidget
 {
     Q_OBJECT
@@ -41,9 +44,26 @@ public:
     // and on the boxes, after the model's default registers.
     RegisterData collectRegData();
 
+    // Whether the page's settings may go to the board or into a file: every
+    // setting that converts holds a value the page accepts. Otherwise a box
+    // titled "Tips" lists each one by its label with what it allows, and the
+    // action (named in the box) is refused.
+    bool acceptSettings(const QString &action);
+
+    // Whether "Set" reads the written registers back and compares: the site
+    // setting [link] verifyAfterSet, on unless it says false.
+    static bool verifyAfterSet();
+
 signals:
     // "Export" was pressed: the holder exports collectRegData() for chipInfo().
     void exportRequested();
+    // "Set" began writing this many registers (and reading them back when
+    // verify is true).
+    void setStarted(int registers, bool verify);
+    // Registers handled so far (written, read back) of the total.
+    void setProgress(int done, int total);
+    // "Set" ended; the outcome says what the board did.
+    void setFinished(const RegisterOutcome &outcome);
 
 private slots:
     void exportBtnSolt();
@@ -62,7 +82,7 @@ private:
 
     void build();
     QWidget *createButtonColumn();
-    void showWarning(const QString &text);
+    void showWarning(const QString &text, const QString &details = QString());
     // The tab widget and the panel show what the model holds.
     void showTabs();
     void adoptTabPages();

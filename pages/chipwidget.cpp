@@ -3,6 +3,8 @@
 #include "chiplogic.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fieldlogic.h"
+#include "fieldrules.h"
 #include "log.h"
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 namespace {
 constexpr int kStackedLayout = 2;
@@ -35,6 +38,13 @@ public:
 private:
     ChipWidget *page;
 };
+
+// A chip whose register rules are code (not field rows of the database):
+// only a conversion tells which registers a setting writes.
+bool rulesAreCode(const ChipLogic *logic)
+{
+    return logic->hasRules() && !dynamic_cast<const FieldChipLogic *>(logic);
+}
 } // namespace
 
 ChipWidget::ChipWidget(const ChipInfo &chipInfo, QWidget *parent)
@@ -112,9 +122,19 @@ void ChipWidget::showMarks(int eid)
     QStringList tip;
     if (!problem.isEmpty())
         tip << tr("Not accepted: %1. Allowed: %2.").arg(problem, settings->allowed(eid));
-    const QString fields = settings->logic()->describedFields(eid);
+    QString fields = settings->logic()->describedFields(eid);
+    const bool rulesInCode = fields.isEmpty() && rulesAreCode(settings->logic());
+    if (rulesInCode) {
+        // What the setting wrote in the last conversion; a setting that
+        // wrote nothing there (on a hidden tab, or idle in this mode) has
+        // the database's note on its registers.
+        fields = writtenTexts.value(eid);
+        queueWrittenTexts();
+    }
     if (!fields.isEmpty())
         tip << tr("Writes %1").arg(fields);
+    else if (rulesInCode && !setting->info.remark.isEmpty())
+        tip << tr("Register notes: %1").arg(setting->info.remark);
     if (changed)
         tip << tr("Default: %1").arg(settings->defaultText(eid));
     const auto range = controls.equal_range(eid);
@@ -123,6 +143,38 @@ void ChipWidget::showMarks(int eid)
         it.value()->showChanged(changed);
         it.value()->setToolTip(tip.join(QLatin1Char('\n')));
     }
+}
+
+void ChipWidget::queueWrittenTexts()
+{
+    // A change cascades through many settings; one conversion once it has
+    // settled serves them all.
+    if (writtenQueued || showingWritten || !rulesAreCode(settings->logic()))
+        return;
+    writtenQueued = true;
+    QTimer::singleShot(0, this, &ChipWidget::refreshWrittenTexts);
+}
+
+void ChipWidget::refreshWrittenTexts()
+{
+    writtenQueued = false;
+    convertItems(settings->takingPartGroups());
+    QHash<int, QString> texts;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const QString text = writtenBitsText(settings->writtenBy(it.key()), settings->registers());
+        if (!text.isEmpty())
+            texts.insert(it.key(), text);
+    }
+    QSet<int> changed;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (texts.value(it.key()) != writtenTexts.value(it.key()))
+            changed.insert(it.key());
+    }
+    writtenTexts = texts;
+    showingWritten = true;
+    for (int eid : qAsConst(changed))
+        showMarks(eid);
+    showingWritten = false;
 }
 
 void ChipWidget::addItemMenu(EditItem *item, QMenu *menu)

@@ -118,6 +118,10 @@ private:
     // does not accept, a value that differs from the default, the registers
     // the setting writes.
     void showMarks(int eid);
+    // The registers each setting writes, for settings the database
+    // describes no fields of: from one conversion after a batch of changes.
+    void queueWrittenTexts();
+    void refreshWrittenTexts();
     void addItemMenu(EditItem *item, QMenu *menu);
     const QValidator *validatorFor(const QString &pattern);
 
@@ -128,4 +132,7 @@ private:
     // Every control built, also those a later row of the same id replaced.
     QMultiHash<int, EditItem *> controls;
     QHash<QString, QValidator *> validators;
+    QHash<int, QString> writtenTexts; // eid -> "MODE_CFG 0x03[1]"
+    bool writtenQueued = false;
+    bool showingWritten = false;
 };

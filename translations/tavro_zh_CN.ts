@@ -75,6 +75,14 @@
         <source>The data file cannot be opened</source>
         <translation>无法打开数据文件</translation>
     </message>
+    <message>
+        <source>the item links form a loop: %1</source>
+        <translation>项目联动形成循环：%1</translation>
+    </message>
+    <message>
+        <source>The data file cannot be used: %1</source>
+        <translation>数据文件无法使用：%1</translation>
+    </message>
 </context>
 <context>
     <name>ChipWidget</name>
@@ -93,6 +101,10 @@
     <message>
         <source>Reset to Default (%1)</source>
         <translation>恢复默认值（%1）</translation>
+    </message>
+    <message>
+        <source>Register notes: %1</source>
+        <translation>寄存器说明：%1</translation>
     </message>
 </context>
 <context>
@@ -129,6 +141,57 @@
         <source>Tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; (allowed: %3)</source>
+        <translation>%1：“%2”（允许：%3）</translation>
+    </message>
+    <message>
+        <source>%1 is refused: these settings hold values the page does not accept.
+
+%2</source>
+        <translation>拒绝%1：以下设置的值不被页面接受。
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>CompareDialog</name>
+    <message>
+        <source>Board and Page (%1)</source>
+        <translation>评估板与页面（%1）</translation>
+    </message>
+    <message>
+        <source>The board holds every one of the page&apos;s %1 registers.</source>
+        <translation>评估板上的寄存器与页面的全部 %1 个寄存器一致。</translation>
+    </message>
+    <message>
+        <source>%1 of the page&apos;s %2 registers differ on the board:</source>
+        <translation>页面的 %2 个寄存器中有 %1 个与评估板不同：</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>寄存器</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>评估板</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置项</translation>
+    </message>
+    <message>
+        <source>not read</source>
+        <translation>未读到</translation>
+    </message>
 </context>
 <context>
     <name>ContentCheck</name>
@@ -143,6 +206,46 @@
     <message>
         <source>the validator pattern of option list %1 is refused: %2</source>
         <translation>选项列表 %1 的校验格式被拒绝：%2</translation>
+    </message>
+</context>
+<context>
+    <name>DataFileCheck</name>
+    <message>
+        <source>The data file (%1) is larger than the allowed %2</source>
+        <translation>数据文件（%1）大于允许的 %2</translation>
+    </message>
+    <message>
+        <source>The data file&apos;s register fields cannot be used: %1</source>
+        <translation>数据文件中的寄存器字段无法使用：%1</translation>
+    </message>
+    <message>
+        <source>The data file %1 cannot be read</source>
+        <translation>无法读取数据文件 %1</translation>
+    </message>
+    <message>
+        <source>The backup of the installed data file cannot be written: %1</source>
+        <translation>无法写入已安装数据文件的备份：%1</translation>
+    </message>
+    <message>
+        <source>The data file cannot be installed: %1</source>
+        <translation>无法安装数据文件：%1</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseProblem</name>
+    <message>
+        <source>The chip database %1 is busy or cannot be read:
+%2
+
+Close other programs that use it, or repair or replace the file, then try again.</source>
+        <translation>芯片数据库 %1 正忙或无法读取：
+%2
+
+请关闭正在使用它的其他程序，或修复、替换该文件，然后重试。</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -197,6 +300,101 @@
     <message>
         <source>there are no registers to write</source>
         <translation>没有要写入的寄存器</translation>
+    </message>
+</context>
+<context>
+    <name>ExportedFile</name>
+    <message>
+        <source>the file is larger than an exported register file can be (%1 bytes)</source>
+        <translation>文件大于导出的寄存器文件所能达到的大小（%1 字节）</translation>
+    </message>
+    <message>
+        <source>line %1: a comment that never ends</source>
+        <translation>第 %1 行：注释没有结束</translation>
+    </message>
+    <message>
+        <source>line %1: a second definition of rf_config (the first is on line %2)</source>
+        <translation>第 %1 行：rf_config 的第二个定义（第一个在第 %2 行）</translation>
+    </message>
+    <message>
+        <source>the file is not an rf_config header: it defines no rf_config[][2] array with its pairs</source>
+        <translation>该文件不是 rf_config 头文件：其中没有定义带地址/值对的 rf_config[][2] 数组</translation>
+    </message>
+    <message>
+        <source>line %1: rf_config holds no address/value pairs</source>
+        <translation>第 %1 行：rf_config 中没有地址/值对</translation>
+    </message>
+    <message>
+        <source>the file ends inside rf_config (begun on line %1)</source>
+        <translation>文件在 rf_config 内部结束（始于第 %1 行）</translation>
+    </message>
+    <message>
+        <source>line %1: expected %2, found &quot;%3&quot;</source>
+        <translation>第 %1 行：应为%2，实际为“%3”</translation>
+    </message>
+    <message>
+        <source>&quot;{&quot; after rf_config[][2] =</source>
+        <translation>rf_config[][2] = 之后的“{”</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;{&quot; of an address/value pair, found &quot;%2&quot;</source>
+        <translation>第 %1 行：应为地址/值对的“{”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>a register address</source>
+        <translation>寄存器地址</translation>
+    </message>
+    <message>
+        <source>&quot;,&quot; between address and value</source>
+        <translation>地址与值之间的“,”</translation>
+    </message>
+    <message>
+        <source>a register value</source>
+        <translation>寄存器值</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;}&quot; after the value, found &quot;%2&quot;</source>
+        <translation>第 %1 行：值之后应为“}”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>line %1: the address %2 is outside 0x0000..%3</source>
+        <translation>第 %1 行：地址 %2 超出 0x0000..%3</translation>
+    </message>
+    <message>
+        <source>line %1: the value %2 of address %3 is outside 0x00..%4</source>
+        <translation>第 %1 行：地址 %3 的值 %2 超出 0x00..%4</translation>
+    </message>
+    <message>
+        <source>line %1: the address %2 appears a second time (first on line %3)</source>
+        <translation>第 %1 行：地址 %2 第二次出现（首次在第 %3 行）</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;,&quot; or &quot;}&quot; after a pair, found &quot;%2&quot;</source>
+        <translation>第 %1 行：地址/值对之后应为“,”或“}”，实际为“%2”</translation>
+    </message>
+    <message>
+        <source>the chip has no registers to read a .sbin image for</source>
+        <translation>该芯片没有可用于读取 .sbin 映像的寄存器</translation>
+    </message>
+    <message>
+        <source>a .sbin image holds two bytes per register; this one has an odd length of %1 bytes</source>
+        <translation>.sbin 映像每个寄存器占两个字节；此文件长度为奇数（%1 字节）</translation>
+    </message>
+    <message>
+        <source>the image holds %1 registers; the chip has %2</source>
+        <translation>映像包含 %1 个寄存器；该芯片有 %2 个</translation>
+    </message>
+    <message>
+        <source>byte %1 (register %2): the value %3 is outside 0x00..0xFF</source>
+        <translation>第 %1 字节（寄存器 %2）：值 %3 超出 0x00..0xFF</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>
@@ -293,6 +491,73 @@
     </message>
 </context>
 <context>
+    <name>LinkStatusText</name>
+    <message>
+        <source>Searching for the board…</source>
+        <translation>正在查找评估板…</translation>
+    </message>
+    <message>
+        <source>Board %1 on %2</source>
+        <translation>评估板 %1，位于 %2</translation>
+    </message>
+    <message>
+        <source>No board found</source>
+        <translation>未找到评估板</translation>
+    </message>
+    <message>
+        <source>Board %1 found on %2.</source>
+        <translation>在 %2 上找到评估板 %1。</translation>
+    </message>
+    <message>
+        <source>%1: board %2</source>
+        <translation>%1：评估板 %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened</source>
+        <translation>%1：无法打开</translation>
+    </message>
+    <message>
+        <source>%1: no answer</source>
+        <translation>%1：无应答</translation>
+    </message>
+    <message>
+        <source>%1: answered %2, not the board&apos;s identification</source>
+        <translation>%1：应答为 %2，不是评估板的标识</translation>
+    </message>
+    <message>
+        <source>%1: answered, but not the board&apos;s identification</source>
+        <translation>%1：有应答，但不是评估板的标识</translation>
+    </message>
+    <message>
+        <source>%1: broken answer</source>
+        <translation>%1：应答损坏</translation>
+    </message>
+    <message>
+        <source>%1: failed before, not tried again</source>
+        <translation>%1：之前失败，未再尝试</translation>
+    </message>
+    <message>
+        <source>No serial ports were found.</source>
+        <translation>未找到串口。</translation>
+    </message>
+    <message>
+        <source>Ports tried:</source>
+        <translation>尝试过的串口：</translation>
+    </message>
+    <message>
+        <source>&quot;Search Again&quot; tries every port again.</source>
+        <translation>“重新查找”会再次尝试所有串口。</translation>
+    </message>
+    <message>
+        <source>The board on %1 was unplugged</source>
+        <translation>%1 上的评估板已拔出</translation>
+    </message>
+    <message>
+        <source>The connection to the board on %1 was closed</source>
+        <translation>与 %1 上评估板的连接已关闭</translation>
+    </message>
+</context>
+<context>
     <name>ListWidget</name>
     <message>
         <source>All</source>
@@ -353,6 +618,33 @@
     <message>
         <source>Please select a chip</source>
         <translation>请选择一款芯片</translation>
+    </message>
+</context>
+<context>
+    <name>MainStatusBar</name>
+    <message>
+        <source>Search Again</source>
+        <translation>重新查找</translation>
+    </message>
+    <message>
+        <source>Close the port and search every serial port for the board again</source>
+        <translation>关闭串口，并在所有串口上重新查找评估板</translation>
+    </message>
+    <message>
+        <source>&quot;Search Again&quot; tries every port again.</source>
+        <translation>“重新查找”会再次尝试所有串口。</translation>
+    </message>
+    <message>
+        <source>Set: writing and verifying %1 registers…</source>
+        <translation>设置：正在写入并校验 %1 个寄存器…</translation>
+    </message>
+    <message>
+        <source>Set: writing %1 registers…</source>
+        <translation>设置：正在写入 %1 个寄存器…</translation>
+    </message>
+    <message>
+        <source>At %1</source>
+        <translation>时间 %1</translation>
     </message>
 </context>
 <context>
@@ -444,6 +736,183 @@
     <message>
         <source>No update server was reached</source>
         <translation>无法连接任何更新服务器</translation>
+    </message>
+    <message>
+        <source>Open Settings...</source>
+        <translation>打开设置...</translation>
+    </message>
+    <message>
+        <source>Recent Settings</source>
+        <translation>最近的设置</translation>
+    </message>
+    <message>
+        <source>Save Settings</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>Save Settings As...</source>
+        <translation>设置另存为...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>Reset to Defaults</source>
+        <translation>恢复默认设置</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+Z</source>
+        <translation>Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>The settings of %1 have changed. Do you want to save them?</source>
+        <translation>%1 的设置已更改。是否保存？</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>TAVRO settings (*.tavro);;All files (*)</source>
+        <translation>TAVRO 设置 (*.tavro);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The settings file cannot be opened.
+
+%1</source>
+        <translation>无法打开设置文件。
+
+%1</translation>
+    </message>
+    <message>
+        <source>The settings were opened with these differences:
+
+%1</source>
+        <translation>设置已打开，但存在以下差异：
+
+%1</translation>
+    </message>
+    <message>
+        <source>Save Settings As</source>
+        <translation>设置另存为</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1:
+%2</source>
+        <translation>无法将设置保存到 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Load from Board</source>
+        <translation>从板卡读取</translation>
+    </message>
+    <message>
+        <source>Import Header...</source>
+        <translation>导入头文件...</translation>
+    </message>
+    <message>
+        <source>No board is connected. Connect one (Devices &gt; Serial Port) and try again.</source>
+        <translation>未连接板卡。请先连接（设备 &gt; 串口），然后重试。</translation>
+    </message>
+    <message>
+        <source>The chip database names no registers of this chip.</source>
+        <translation>芯片数据库中没有该芯片的寄存器。</translation>
+    </message>
+    <message>
+        <source>The registers could not be read from the board: %1</source>
+        <translation>无法从板卡读取寄存器：%1</translation>
+    </message>
+    <message>
+        <source>the board</source>
+        <translation>板卡</translation>
+    </message>
+    <message>
+        <source>Import Header</source>
+        <translation>导入头文件</translation>
+    </message>
+    <message>
+        <source>Exported settings (*.h *.sbin);;C headers (*.h);;Register images (*.sbin);;All files (*)</source>
+        <translation>导出的设置 (*.h *.sbin);;C 头文件 (*.h);;寄存器映像 (*.sbin);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be imported: %2</source>
+        <translation>无法导入 %1：%2</translation>
+    </message>
+    <message>
+        <source>The registers of %1 cannot be imported: %2</source>
+        <translation>无法导入%1的寄存器：%2</translation>
+    </message>
+    <message>
+        <source>0x%1 %2 = 0x%3: %4</source>
+        <translation>0x%1 %2 = 0x%3：%4</translation>
+    </message>
+    <message>
+        <source>The page was filled from %1, but it cannot represent these registers:
+
+%2</source>
+        <translation>已根据%1填写页面，但页面无法表示以下寄存器：
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>MapImport</name>
+    <message>
+        <source>%1 has no register rules: its settings give no registers</source>
+        <translation>%1 没有寄存器规则：其设置不生成任何寄存器</translation>
+    </message>
+    <message>
+        <source>%1 has no register at this address</source>
+        <translation>%1 在此地址没有寄存器</translation>
+    </message>
+    <message>
+        <source>%1 is not a byte</source>
+        <translation>%1 不是一个字节</translation>
+    </message>
+    <message>
+        <source>bits %1 are written by no setting; they keep %2</source>
+        <translation>位 %1 不由任何设置写入；它们保持为 %2</translation>
+    </message>
+    <message>
+        <source>no value of %1 that the page accepts gives %2</source>
+        <translation>%1 没有页面可接受的值能生成 %2</translation>
+    </message>
+    <message>
+        <source>%1, which writes it, is switched off</source>
+        <translation>写入它的 %1 已关闭</translation>
+    </message>
+    <message>
+        <source>%1, which writes it, is on a tab page not on show</source>
+        <translation>写入它的 %1 位于未显示的标签页上</translation>
+    </message>
+    <message>
+        <source>the settings give %1 here</source>
+        <translation>设置在此生成 %1</translation>
+    </message>
+    <message>
+        <source>no setting gives this register</source>
+        <translation>没有设置生成此寄存器</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not allowed; allowed: %3</source>
+        <translation>%1：不允许“%2”；允许：%3</translation>
     </message>
 </context>
 <context>
@@ -538,6 +1007,149 @@
     <message>
         <source>Double-click a cell to read all registers; click a cell to copy its value to the right-hand side.</source>
         <translation>双击表格单元为读取所有寄存器，单击表格单元为更新至右边内容</translation>
+    </message>
+    <message>
+        <source>Compare with Page</source>
+        <translation>与页面比较</translation>
+    </message>
+    <message>
+        <source>Read every register from the board and list those that differ from the page, with the settings that drive them</source>
+        <translation>从评估板读取所有寄存器，列出与页面不同的寄存器及决定它们的设置项</translation>
+    </message>
+    <message>
+        <source>Default %1; this value differs</source>
+        <translation>默认值 %1；当前值不同</translation>
+    </message>
+    <message>
+        <source>Default %1</source>
+        <translation>默认值 %1</translation>
+    </message>
+    <message>
+        <source>default %1</source>
+        <translation>默认值 %1</translation>
+    </message>
+    <message>
+        <source>The page gives no registers to compare with the board.</source>
+        <translation>页面没有可与评估板比较的寄存器。</translation>
+    </message>
+    <message>
+        <source>No board is connected; nothing was compared.</source>
+        <translation>未连接评估板；未进行比较。</translation>
+    </message>
+    <message>
+        <source>The board did not answer; nothing was compared.</source>
+        <translation>评估板无应答；未进行比较。</translation>
+    </message>
+</context>
+<context>
+    <name>SetOutcomeText</name>
+    <message>
+        <source>and %1 more</source>
+        <translation>另有 %1 个</translation>
+    </message>
+    <message>
+        <source>Set: 1 register written and verified in %1 s</source>
+        <translation>设置：已写入并校验 1 个寄存器，用时 %1 秒</translation>
+    </message>
+    <message>
+        <source>Set: %1 registers written and verified in %2 s</source>
+        <translation>设置：已写入并校验 %1 个寄存器，用时 %2 秒</translation>
+    </message>
+    <message>
+        <source>Set: 1 register written in %1 s (not read back)</source>
+        <translation>设置：已写入 1 个寄存器，用时 %1 秒（未回读）</translation>
+    </message>
+    <message>
+        <source>Set: %1 registers written in %2 s (not read back)</source>
+        <translation>设置：已写入 %1 个寄存器，用时 %2 秒（未回读）</translation>
+    </message>
+    <message>
+        <source>Set failed: no board connected</source>
+        <translation>设置失败：未连接评估板</translation>
+    </message>
+    <message>
+        <source>Set failed: the board was lost during the exchange</source>
+        <translation>设置失败：通信过程中评估板断开</translation>
+    </message>
+    <message>
+        <source>Set failed: no answer from the board after %1 attempts</source>
+        <translation>设置失败：尝试 %1 次后评估板仍无应答</translation>
+    </message>
+    <message>
+        <source>Set failed: the board rejected register %1</source>
+        <translation>设置失败：评估板拒绝了寄存器 %1</translation>
+    </message>
+    <message>
+        <source>Set failed: the board rejected %1 registers</source>
+        <translation>设置失败：评估板拒绝了 %1 个寄存器</translation>
+    </message>
+    <message>
+        <source>Set failed: register %1 read back differently</source>
+        <translation>设置失败：寄存器 %1 回读值不同</translation>
+    </message>
+    <message>
+        <source>Set failed: %1 registers read back differently</source>
+        <translation>设置失败：%1 个寄存器回读值不同</translation>
+    </message>
+    <message>
+        <source>Set failed: the board&apos;s answer did not match the request</source>
+        <translation>设置失败：评估板的应答与请求不符</translation>
+    </message>
+    <message>
+        <source>Set failed: registers without an item code</source>
+        <translation>设置失败：有寄存器没有条目编码</translation>
+    </message>
+    <message>
+        <source>Set failed</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>No board is connected, or another exchange with it was under way: nothing was sent.</source>
+        <translation>未连接评估板，或正在进行另一次通信：未发送任何数据。</translation>
+    </message>
+    <message>
+        <source>The serial port went away during the exchange: the board was unplugged or its adapter failed.</source>
+        <translation>通信过程中串口消失：评估板被拔出或其适配器故障。</translation>
+    </message>
+    <message>
+        <source>The board did not answer after %1 attempts.</source>
+        <translation>尝试 %1 次后评估板仍无应答。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 registers had been written before.</source>
+        <translation>此前已写入 %2 个寄存器中的 %1 个。</translation>
+    </message>
+    <message>
+        <source>Check that the board is powered and connected, then set again.</source>
+        <translation>请检查评估板的电源和连接，然后重新设置。</translation>
+    </message>
+    <message>
+        <source>%1 answers from the board were broken (wrong checksum or frame).</source>
+        <translation>评估板有 %1 个应答损坏（校验和或帧错误）。</translation>
+    </message>
+    <message>
+        <source>The board rejected these registers:</source>
+        <translation>评估板拒绝了以下寄存器：</translation>
+    </message>
+    <message>
+        <source>These registers read back differently than written:</source>
+        <translation>以下寄存器的回读值与写入值不同：</translation>
+    </message>
+    <message>
+        <source>wrote %1, read %2</source>
+        <translation>写入 %1，读回 %2</translation>
+    </message>
+    <message>
+        <source>The board&apos;s answer left out these registers:</source>
+        <translation>评估板的应答缺少以下寄存器：</translation>
+    </message>
+    <message>
+        <source>The board answered items that were not asked for (codes %1).</source>
+        <translation>评估板应答了未请求的条目（编码 %1）。</translation>
+    </message>
+    <message>
+        <source>These registers have no item code and were not sent:</source>
+        <translation>以下寄存器没有条目编码，未发送：</translation>
     </message>
 </context>
 <context>
@@ -916,10 +1528,6 @@
     <message>
         <source>There is no chip &quot;%1&quot; in the catalogue. Known chips: %2</source>
         <translation>芯片目录中没有“%1”。已知芯片：%2</translation>
-    </message>
-    <message>
-        <source>The settings file %1 cannot be read.</source>
-        <translation>无法读取设置文件 %1。</translation>
     </message>
     <message>
         <source>See tavro --help.</source>

@@ -17,10 +17,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace {
-constexpr int kSbinChipCid = 11;
-} // namespace
-
 ExportDialog::ExportDialog()
     : QDialog(nullptr)
 {
@@ -70,9 +66,9 @@ bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data
         return false;
     DbOperator db;
     const QString version = storedSoftwareVersion(db);
-    const QString text
-        = rfConfigHeaderText(QFileInfo(path).fileName(), version, QDateTime::currentDateTime(), data);
-    return writeAll(path, text.toLocal8Bit(), "writeHeaderFile");
+    return writeAll(path,
+        rfConfigHeaderBytes(QFileInfo(path).fileName(), version, QDateTime::currentDateTime(), data),
+        "writeHeaderFile");
 }
 
 bool ExportDialog::writeSbinFile(const QString &path, const RegisterData &data)

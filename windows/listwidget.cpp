@@ -1,5 +1,6 @@
 #include "listwidget.h"
 
+#include "databaseproblem.h"
 #include "dboperator.h"
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
@@ -102,7 +103,9 @@ void ListWidget::refresh(int kind)
     model->removeRows(0, model->rowCount());
 
     QVector<ChipInfo> chips;
-    DbOperator().findChipsTable(chips, 0, QString());
+    DbOperator db;
+    if (!db.findChipsTable(chips, 0, QString()))
+        showDatabaseProblem(this, db.lastError());
     for (const ChipInfo &chip : qAsConst(chips)) {
         if (kind != 0 && chip.type != kind)
             continue;

@@ -5,14 +5,23 @@
 #include "appfolder.h"
 #include "checknetworkthread.h"
 #include "chipswidget.h"
+#include "chipwidget.h"
+#include "databaseproblem.h"
 #include "dboperator.h"
 #include "exportdialog.h"
+#include "exportread.h"
 #include "listwidget.h"
 #include "log.h"
+#include "mapimport.h"
 #include "networkparams.h"
 #include "printwidget.h"
+#include "registeractions.h"
 #include "registerdialog.h"
+#include "savefile.h"
 #include "serialmanager.h"
+#include "settingsfile.h"
+#include "settingsmodel.h"
+#include "statusbar.h"
 #include "updatedatadialog.h"
 #include "updatedialog.h"
 
@@ -21,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -28,11 +38,13 @@
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -56,10 +68,13 @@ void paintHandlesBlack(QSplitter *splitter)
 }
 
 // The chip of that part number; false (and an empty chip) when there is none.
-bool findChip(const QString &chipName, ChipInfo &chip)
+// A database that cannot be read leaves failure with the reason.
+bool findChip(const QString &chipName, ChipInfo &chip, QString &failure)
 {
     QVector<ChipInfo> chips;
-    DbOperator().findChipsTable(chips, 0, chipName);
+    DbOperator db;
+    if (!db.findChipsTable(chips, 0, chipName))
+        failure = db.lastError();
     if (chips.isEmpty())
         return false;
     chip = chips.first();
@@ -70,26 +85,47 @@ bool findChip(const QString &chipName, ChipInfo &chip)
 MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     : QMainWindow(parent)
 {
+    ChipInfo chip;
+    QString failure;
+    if (findChip(chipName, chip, failure))
+        chipTitle = tr("TAVRO (%1)").arg(chip.name);
+    build(chip, new ChipsWidget(chip));
+    // Said once the window is up: a database the catalogue or the page
+    // could not be read from.
+    if (failure.isEmpty() && chip.cid != 0 && !chipsWidget->chipPage()->isLoaded())
+        failure = chipsWidget->chipPage()->loadError();
+    if (!failure.isEmpty())
+        QTimer::singleShot(0, this, [this, failure] { showDatabaseProblem(this, failure); });
+}
+
+MainWindow::MainWindow(std::unique_ptr<SettingsModel> model, const QString &path, QWidget *parent)
+    : QMainWindow(parent)
+    , filePath(path)
+{
+    const ChipInfo chip = model->chip();
+    chipTitle = tr("TAVRO (%1)").arg(chip.name);
+    build(chip, new ChipsWidget(model.release()));
+}
+
+void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
+{
     // A closed main window is never shown again; "Select Chips" builds a new one.
     setAttribute(Qt::WA_DeleteOnClose);
-    ChipInfo chip;
-    if (findChip(chipName, chip))
-        setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
-
     createMenus(chip);
-    chipsWidget = new ChipsWidget(chip);
-    connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
 
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(1);
-    splitter->addWidget(chipsWidget);
+    splitter->addWidget(chips);
     if (AppConfig::instance()->showDebugConsole) {
         splitter->addWidget(console);
         // The previous main window hid it when it went away.
         console->show();
     }
     paintHandlesBlack(splitter);
+    statusView = new MainStatusBar(SerialManager::instance());
+    setStatusBar(statusView);
+    setChipsWidget(chips);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -103,6 +139,46 @@ MainWindow::MainWindow(const QString &chipName, QWidget *parent)
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     QTimer::singleShot(kProbeDelayMs, this, &MainWindow::startServerProbe);
+}
+
+void MainWindow::setChipsWidget(ChipsWidget *chips)
+{
+    chipsWidget = chips;
+    connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
+    connect(chipsWidget, &ChipsWidget::setStarted, statusView, &MainStatusBar::setStarted);
+    connect(chipsWidget, &ChipsWidget::setProgress, statusView, &MainStatusBar::setProgress);
+    connect(
+        chipsWidget, &ChipsWidget::setFinished, statusView, [this, chips](const RegisterOutcome &outcome) {
+            const SettingsModel *settings = chips->model();
+            statusView->setFinished(
+                outcome, [settings](int address) { return settings->registerName(address); });
+        });
+    SettingsModel *model = chipsWidget->model();
+    connect(model, &SettingsModel::modifiedChanged, this, &MainWindow::updateTitle);
+    connect(model, &SettingsModel::undoStateChanged, this, &MainWindow::updateEditActions);
+    updateTitle();
+    updateEditActions();
+}
+
+void MainWindow::updateTitle()
+{
+    // An unknown chip leaves the title unset.
+    if (chipTitle.isEmpty())
+        return;
+    QString title = chipTitle;
+    if (!filePath.isEmpty())
+        title += QStringLiteral(" \u2014 ") + QFileInfo(filePath).fileName();
+    if (chipsWidget && chipsWidget->model()->isModified())
+        title.prepend(QLatin1Char('*'));
+    setWindowTitle(title);
+}
+
+void MainWindow::updateEditActions()
+{
+    if (!undoAction || !chipsWidget)
+        return;
+    undoAction->setEnabled(chipsWidget->model()->canUndo());
+    redoAction->setEnabled(chipsWidget->model()->canRedo());
 }
 
 MainWindow::~MainWindow()
@@ -120,12 +196,27 @@ void MainWindow::createMenus(const ChipInfo &chip)
     const AppConfig *config = AppConfig::instance();
 
     QMenu *systemMenu = menuBar()->addMenu(tr("System"));
+    systemMenu->addAction(tr("Open Settings..."), this, &MainWindow::openSettingsSlot, QKeySequence::Open);
+    recentMenu = systemMenu->addMenu(tr("Recent Settings"));
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::recentMenuSlot);
+    systemMenu->addAction(tr("Save Settings"), this, &MainWindow::saveSettings, QKeySequence::Save);
+    systemMenu->addAction(
+        tr("Save Settings As..."), this, &MainWindow::saveSettingsAs, QKeySequence(tr("Ctrl+Shift+S")));
+    systemMenu->addAction(tr("Reset to Defaults"), this, &MainWindow::resetSettingsSlot);
+    systemMenu->addSeparator();
     systemMenu->addAction(tr("Select Chips"), this, &MainWindow::selectChipsActionSlot);
     systemMenu->addSeparator();
     systemMenu->addAction(tr("Exit"), this, &QWidget::close);
 
     QMenu *operationMenu = menuBar()->addMenu(tr("Operation"));
     operationMenu->addAction(tr("Export"), this, &MainWindow::exportActionSlot);
+    operationMenu->addAction(tr("Load from Board"), this, &MainWindow::loadFromBoardSlot);
+    operationMenu->addAction(tr("Import Header..."), this, &MainWindow::importHeaderSlot);
+    operationMenu->addSeparator();
+    undoAction = operationMenu->addAction(
+        tr("Undo"), this, [this] { chipsWidget->model()->undo(); }, QKeySequence::Undo);
+    redoAction = operationMenu->addAction(
+        tr("Redo"), this, [this] { chipsWidget->model()->redo(); }, QKeySequence(tr("Ctrl+Shift+Z")));
 
     QMenu *devicesMenu = menuBar()->addMenu(tr("Devices"));
     serialMenu = devicesMenu->addMenu(tr("Serial Port"));
@@ -157,6 +248,8 @@ void MainWindow::createMenus(const ChipInfo &chip)
 
 void MainWindow::selectChipsActionSlot()
 {
+    if (!maybeSave())
+        return;
     auto *list = new ListWidget;
     list->show();
     switchingChip = true;
@@ -166,6 +259,10 @@ void MainWindow::selectChipsActionSlot()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool accept = switchingChip;
+    if (!accept && !maybeSave()) {
+        event->ignore();
+        return;
+    }
     if (!accept) {
         QMessageBox box(
             QMessageBox::Warning, tr("Exit"), tr("Are you sure to exit"), QMessageBox::NoButton, this);
@@ -204,6 +301,8 @@ void MainWindow::deleteWhenIdle()
 
 void MainWindow::exportActionSlot()
 {
+    if (!chipsWidget->acceptSettings(tr("Export")))
+        return;
     ExportDialog dialog;
     const RegisterData data = chipsWidget->collectRegData();
     dialog.exportConfig(chipsWidget->chipInfo(), data);
@@ -249,6 +348,11 @@ void MainWindow::regActionTestSlot()
     registerDialogOpen = true;
     registerDialog = new RegisterDialog(chipsWidget->chipInfo());
     registerDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The page shown when the comparison runs, also after a settings file
+    // has replaced it.
+    registerDialog->setPageSource([window = QPointer<MainWindow>(this)] {
+        return window ? pageRegistersOf(window->chipsWidget) : PageRegisters();
+    });
     connect(registerDialog, &QDialog::finished, this, [this] { registerDialogOpen = false; });
     registerDialog->open();
 }
@@ -336,4 +440,235 @@ void MainWindow::networkStatusChangeSlot(bool flag)
         dialog->open();
     else
         delete dialog;
+}
+
+bool MainWindow::maybeSave()
+{
+    if (!chipsWidget || !chipsWidget->model()->isModified())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Tips"),
+        tr("The settings of %1 have changed. Do you want to save them?").arg(chipsWidget->chipInfo().name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return saveSettings();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::openSettingsSlot()
+{
+    if (!maybeSave())
+        return;
+    const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open Settings"), folder, tr("TAVRO settings (*.tavro);;All files (*)"));
+    if (!path.isEmpty())
+        openSettings(path);
+}
+
+bool MainWindow::openSettings(const QString &path)
+{
+    DbOperator db;
+    QString error;
+    QStringList warnings;
+    std::unique_ptr<SettingsModel> model
+        = openSettingsFile(db, path, AppConfig::instance()->showItemId, &error, &warnings);
+    if (!model) {
+        QMessageBox::warning(this, tr("Tips"), tr("The settings file cannot be opened.\n\n%1").arg(error));
+        return false;
+    }
+    rememberRecent(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (model->chip().cid != chipsWidget->chipInfo().cid) {
+        // Another chip: its own window, with its own menus and documents.
+        auto *window = new MainWindow(std::move(model), absolute);
+        window->show();
+        switchingChip = true;
+        close();
+        if (!warnings.isEmpty())
+            QMessageBox::information(window, tr("Tips"),
+                tr("The settings were opened with these differences:\n\n%1")
+                    .arg(warnings.join(QLatin1Char('\n'))));
+        return true;
+    }
+    // The same chip: the page is rebuilt from the file in place.
+    ChipsWidget *old = chipsWidget;
+    auto *chips = new ChipsWidget(model.release());
+    auto *splitter = qobject_cast<QSplitter *>(old->parentWidget());
+    splitter->replaceWidget(splitter->indexOf(old), chips);
+    old->deleteLater();
+    filePath = absolute;
+    setChipsWidget(chips);
+    if (!warnings.isEmpty())
+        QMessageBox::information(this, tr("Tips"),
+            tr("The settings were opened with these differences:\n\n%1")
+                .arg(warnings.join(QLatin1Char('\n'))));
+    return true;
+}
+
+bool MainWindow::saveSettings()
+{
+    return filePath.isEmpty() ? saveSettingsAs() : writeSettings(filePath);
+}
+
+bool MainWindow::saveSettingsAs()
+{
+    const QString proposed = filePath.isEmpty()
+        ? chipsWidget->chipInfo().name.toLower() + QLatin1Char('.') + QLatin1String(kSettingsSuffix)
+        : filePath;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Settings As"), proposed, tr("TAVRO settings (*.tavro);;All files (*)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + QLatin1String(kSettingsSuffix);
+    return writeSettings(path);
+}
+
+bool MainWindow::writeSettings(const QString &path)
+{
+    // A file that could not be opened again is not saved.
+    if (!chipsWidget->acceptSettings(tr("Save")))
+        return false;
+    SettingsModel *model = chipsWidget->model();
+    QString reason;
+    if (!saveFile(path, settingsJson(*model), &reason)) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("The settings could not be saved to %1:\n%2").arg(path, reason));
+        return false;
+    }
+    filePath = QFileInfo(path).absoluteFilePath();
+    model->setClean();
+    rememberRecent(filePath);
+    updateTitle();
+    return true;
+}
+
+void MainWindow::resetSettingsSlot()
+{
+    chipsWidget->model()->resetAll();
+}
+
+void MainWindow::recentMenuSlot()
+{
+    recentMenu->clear();
+    const QStringList files = QSettings().value(QStringLiteral("recentSettings")).toStringList();
+    for (const QString &file : files) {
+        QAction *action = recentMenu->addAction(QFileInfo(file).fileName());
+        action->setToolTip(file);
+        action->setEnabled(QFileInfo(file).isFile());
+        connect(action, &QAction::triggered, this, [this, file] {
+            if (maybeSave())
+                openSettings(file);
+        });
+    }
+    if (files.isEmpty())
+        recentMenu->addAction(tr("(none)"))->setEnabled(false);
+}
+
+void MainWindow::rememberRecent(const QString &path)
+{
+    constexpr int kRecentFiles = 8;
+    QSettings settings;
+    QStringList files = settings.value(QStringLiteral("recentSettings")).toStringList();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    settings.setValue(QStringLiteral("recentSettings"), files);
+}
+
+namespace {
+QList<int> chipAddresses(const SettingsModel &model)
+{
+    QList<int> addresses;
+    for (const RegisterInfo &r : model.registers())
+        if (!addresses.contains(r.rid))
+            addresses << r.rid;
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+}
+} // namespace
+
+void MainWindow::loadFromBoardSlot()
+{
+    SerialManager *link = SerialManager::instance();
+    if (link->portName().isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"),
+            tr("No board is connected. Connect one (Devices > Serial Port) and try again."));
+        return;
+    }
+    const QList<int> addresses = chipAddresses(*chipsWidget->model());
+    if (addresses.isEmpty()) {
+        QMessageBox::warning(this, tr("Tips"), tr("The chip database names no registers of this chip."));
+        return;
+    }
+    RegisterReadAction read(link, addresses, RegisterAction::Options());
+    // The read waits in an event loop, where the window may be closed.
+    const QPointer<MainWindow> alive(this);
+    chipsWidget->setEnabled(false);
+    const RegisterOutcome outcome = read.run();
+    if (!alive)
+        return;
+    chipsWidget->setEnabled(true);
+    if (!outcome.success) {
+        QMessageBox::warning(this, tr("Tips"),
+            tr("The registers could not be read from the board: %1").arg(outcome.summary()));
+        return;
+    }
+    importMap(outcome.values, tr("the board"));
+}
+
+void MainWindow::importHeaderSlot()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Header"), QString(),
+        tr("Exported settings (*.h *.sbin);;C headers (*.h);;Register images (*.sbin);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QVector<int> addresses;
+    for (int address : chipAddresses(*chipsWidget->model()))
+        addresses << address;
+    const ExportedRegisters file = readExportedFile(path, addresses);
+    if (!file.ok) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("%1 cannot be imported: %2").arg(QFileInfo(path).fileName(), file.error));
+        return;
+    }
+    importMap(file.registers, QFileInfo(path).fileName());
+}
+
+void MainWindow::importMap(const QMap<int, int> &registers, const QString &source)
+{
+    SettingsModel *current = chipsWidget->model();
+    DbOperator db;
+    const MapImport imported
+        = importRegisterMap(db, chipsWidget->chipInfo(), registers, current, current->showItemId());
+    if (!imported.model) {
+        QMessageBox::warning(
+            this, tr("Tips"), tr("The registers of %1 cannot be imported: %2").arg(source, imported.error));
+        return;
+    }
+    // One edit: "Undo" takes the whole import back.
+    const SettingsModel::Snapshot state = imported.model->snapshot();
+    current->asOneEdit([&] { current->restore(state); });
+
+    QStringList lines;
+    for (const UnrepresentedRegister &r : imported.unrepresented)
+        lines << tr("0x%1 %2 = 0x%3: %4")
+                     .arg(r.address, 2, 16, QLatin1Char('0'))
+                     .arg(r.name)
+                     .arg(r.value, 2, 16, QLatin1Char('0'))
+                     .arg(r.reason);
+    lines << imported.problems;
+    if (!lines.isEmpty())
+        QMessageBox::information(this, tr("Tips"),
+            tr("The page was filled from %1, but it cannot represent these registers:\n\n%2")
+                .arg(source, lines.join(QLatin1Char('\n'))));
 }

@@ -3,11 +3,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class ChipsWidget;
 struct ChipInfo;
+class MainStatusBar;
 class QAction;
 class QMenu;
 class RegisterDialog;
+class SettingsModel;
 
 // The working window for one chip: the chip's configuration tabs with the log
 // console below, and the menus for switching chips, export, the serial port,
@@ -15,6 +19,11 @@ class RegisterDialog;
 // milliseconds after it is built it starts the server probe, whose result
 // enables the online entries; "Check For Updates" probes again when no
 // server answered. The window is deleted when it closes: create it with new.
+//
+// The chip's settings are a document: they can be saved to a settings file
+// and opened again ("System" menu, a list of recent files), edits can be
+// undone, the title names the file and marks changes, and leaving a changed
+// page asks whether to save it first.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -22,7 +31,17 @@ public:
     // The chip is looked up by its part number; an unknown one gives an
     // empty chip.
     explicit MainWindow(const QString &chipName, QWidget *parent = nullptr);
+    // The window of settings opened from a file (the window takes the model).
+    MainWindow(std::unique_ptr<SettingsModel> model, const QString &filePath, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Opens a settings file, as "Open Settings…" does after its file dialog:
+    // a file of another chip opens that chip's window in place of this one.
+    // A file that cannot be used is said in a box, and the page stays as it
+    // was. False when it was not opened.
+    bool openSettings(const QString &path);
+    // The settings file the page was opened from or last saved to.
+    QString settingsFile() const { return filePath; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -39,7 +58,26 @@ private slots:
     void networkStatusChangeSlot(bool flag);
 
 private:
+    void build(const ChipInfo &chip, ChipsWidget *chips);
     void createMenus(const ChipInfo &chip);
+    void setChipsWidget(ChipsWidget *chips);
+    void updateTitle();
+    void updateEditActions();
+    void openSettingsSlot();
+    bool saveSettings();
+    bool saveSettingsAs();
+    bool writeSettings(const QString &path);
+    void resetSettingsSlot();
+    void loadFromBoardSlot();
+    void importHeaderSlot();
+    // Fills the page from a register map (read from source) as one edit, and
+    // lists the registers the page cannot represent.
+    void importMap(const QMap<int, int> &registers, const QString &source);
+    void recentMenuSlot();
+    void rememberRecent(const QString &path);
+    // A changed page: asks whether to save it first. False: the user
+    // cancelled, or saving failed; stay.
+    bool maybeSave();
     void connectPortAction(const QString &name);
     void deleteWhenIdle();
     // Finds out which update server answers; networkStatusChangeSlot gets
@@ -48,9 +86,16 @@ private:
 
     QAction *dataUpdateAction = nullptr;
     QAction *checkUpdateAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    QMenu *recentMenu = nullptr;
+    QString chipTitle;
+    QString filePath;
     QMenu *serialMenu = nullptr;
     ChipsWidget *chipsWidget = nullptr;
     QPointer<RegisterDialog> registerDialog;
+    // The board connection and the last operation's outcome.
+    MainStatusBar *statusView = nullptr;
     bool switchingChip = false;
     bool registerDialogOpen = false;
     // "Check For Updates" started the probe under way: its result opens the

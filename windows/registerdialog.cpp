@@ -1,5 +1,6 @@
 #include "registerdialog.h"
 
+#include "comparedialog.h"
 #include "dboperator.h"
 #include "registeractions.h"
 #include "registertable.h"
@@ -20,14 +21,43 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kAttempts = 3;
 constexpr int kTimeoutMs = 1000;
 constexpr int kFirstReadDelayMs = 100;
+// The register's name, drawn below the cell's fixed text.
+constexpr int kNameRole = Qt::UserRole + 1;
+constexpr int kCellMargin = 8;
+
+// Draws a cell's text with the register's name on a second line. The cell's
+// own text (its display data) stays "Reg1A = 0x3F": the dialog reads the
+// address and value back out of it.
+class RegisterCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString name = index.data(kNameRole).toString();
+        if (!name.isEmpty())
+            option->text += QLatin1Char('\n') + name;
+    }
+};
+
+QString hexByte(int value)
+{
+    return QString::asprintf("0x%02X", unsigned(value & 0xFF));
+}
 } // namespace
 
 RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
@@ -42,6 +72,7 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setItemDelegate(new RegisterCellDelegate(table));
     connect(table, &QTableView::clicked, this, &RegisterDialog::itemClickSlot);
     connect(table, &QTableView::doubleClicked, this, &RegisterDialog::itemDoubleClickSlot);
 
@@ -59,7 +90,9 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
     layout->addWidget(note);
 
     setWindowTitle(tr("TAVRO (%1)").arg(chip.name));
+    changedColour = changedCellColour(table->palette());
     loadRegisters();
+    loadNotes();
     fillTable();
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
@@ -116,13 +149,30 @@ QWidget *RegisterDialog::createSidePanel()
     buttonRow->addWidget(readBtn);
     buttonRow->addWidget(writeBtn);
 
+    regNameLabel = new QLabel;
+    regNameLabel->setObjectName(QStringLiteral("regNameLabel"));
+    regNameLabel->setWordWrap(true);
+    fieldsLabel = new QLabel;
+    fieldsLabel->setObjectName(QStringLiteral("fieldsLabel"));
+    fieldsLabel->setWordWrap(true);
+    fieldsLabel->setTextFormat(Qt::PlainText);
+
+    compareBtn = new QPushButton(tr("Compare with Page"));
+    compareBtn->setToolTip(tr("Read every register from the board and list those that differ from the page, "
+                              "with the settings that drive them"));
+    compareBtn->hide(); // until there is a page to compare with
+    connect(compareBtn, &QPushButton::clicked, this, &RegisterDialog::compareBtnClickSlot);
+
     auto *panel = new QGroupBox;
     panel->setFixedWidth(200);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(hexRow);
     layout->addLayout(bitGrid);
+    layout->addWidget(regNameLabel);
+    layout->addWidget(fieldsLabel);
     layout->addLayout(buttonRow);
+    layout->addWidget(compareBtn);
     layout->addStretch();
     return panel;
 }
@@ -152,8 +202,101 @@ void RegisterDialog::fillTable()
     int n = 0;
     for (auto it = registers.cbegin(); it != registers.cend(); ++it, ++n) {
         auto *cell = new QStandardItem(registerCellText(it.key(), it.value(), wideNames));
+        describeCell(cell, it.key(), it.value());
         model->setItem(n / columns, n % columns, cell);
     }
+}
+
+void RegisterDialog::loadNotes()
+{
+    QVector<RegisterInfo> rows;
+    DbOperator db;
+    // cid 0 would ask for every chip's rows.
+    if (chip.cid == 0 || !db.findRegTable(rows, chip.cid, 0))
+        return;
+    for (const RegisterInfo &reg : qAsConst(rows)) {
+        defaults[reg.rid] = quint8(reg.value & 0xFF);
+        if (!reg.name.isEmpty())
+            names[reg.rid] = reg.name;
+    }
+    QVector<RegisterFieldInfo> fieldRows;
+    QVector<ItemInfo> items;
+    if (db.findRegisterFieldTable(fieldRows, chip.cid, 0) && !fieldRows.isEmpty()) {
+        db.findItemsTable(items, chip.cid);
+        QMap<int, QString> itemNames;
+        for (const ItemInfo &item : qAsConst(items))
+            itemNames.insert(item.eid, item.name);
+        for (const RegisterFieldInfo &row : qAsConst(fieldRows)) {
+            // Rows the conversion would refuse name no bits of a byte either.
+            if (row.lsb < 0 || row.width <= 0 || row.lsb + row.width > 8)
+                continue;
+            describedFields[row.rid].append(
+                { itemNames.value(row.eid, QString::asprintf("0x%04X", unsigned(row.eid))), row.lsb,
+                    row.width });
+        }
+    }
+    if (!names.isEmpty()) {
+        // Room for the name below the cell's text.
+        table->verticalHeader()->setDefaultSectionSize(2 * table->fontMetrics().lineSpacing() + kCellMargin);
+    }
+}
+
+QVector<RegisterField> RegisterDialog::fieldsOf(int address)
+{
+    if (!describedFields.isEmpty())
+        return describedFields.value(address);
+    if (pageSource && !pageAsked) {
+        pageDrivers = pageSource().drivers;
+        pageAsked = true;
+    }
+    return driverFields(pageDrivers.value(address));
+}
+
+void RegisterDialog::describeCell(QStandardItem *cell, int address, int value) const
+{
+    const QString name = names.value(address);
+    cell->setData(name, kNameRole);
+    QStringList tip;
+    if (!name.isEmpty())
+        tip << name;
+    const bool known = defaults.contains(address);
+    const bool changed = known && defaults.value(address) != (value & 0xFF);
+    if (changed)
+        tip << tr("Default %1; this value differs").arg(hexByte(defaults.value(address)));
+    else if (known)
+        tip << tr("Default %1").arg(hexByte(defaults.value(address)));
+    cell->setToolTip(tip.join(QLatin1Char('\n')));
+    cell->setData(changed ? QVariant(QBrush(changedColour)) : QVariant(), Qt::BackgroundRole);
+}
+
+void RegisterDialog::showNotes(int address)
+{
+    QStringList about;
+    if (!names.value(address).isEmpty())
+        about << names.value(address);
+    if (defaults.contains(address))
+        about << tr("default %1").arg(hexByte(defaults.value(address)));
+    regNameLabel->setText(about.join(QStringLiteral(", ")));
+
+    QVector<RegisterField> fields = fieldsOf(address);
+    // Highest bits first, as the boxes stand.
+    std::stable_sort(fields.begin(), fields.end(),
+        [](const RegisterField &a, const RegisterField &b) { return a.lsb > b.lsb; });
+    QStringList lines;
+    for (const RegisterField &field : qAsConst(fields))
+        lines << registerFieldText(field);
+    fieldsLabel->setText(lines.join(QLatin1Char('\n')));
+    for (auto it = bitBoxes.cbegin(); it != bitBoxes.cend(); ++it) {
+        const RegisterField *field = fieldOfBit(fields, it.key());
+        it.value()->setToolTip(field ? registerFieldText(*field) : QString());
+    }
+}
+
+void RegisterDialog::setPageSource(const std::function<PageRegisters()> &source)
+{
+    pageSource = source;
+    pageAsked = false;
+    compareBtn->setVisible(bool(pageSource));
 }
 
 void RegisterDialog::resizeEvent(QResizeEvent *event)
@@ -175,6 +318,7 @@ void RegisterDialog::itemClickSlot(const QModelIndex &index)
     regLabel->setText(text.left(p));
     hexEdit->setText(text.mid(p));
     showBits(parseHexValue(text.mid(p)));
+    showNotes(registerAddressOf(text));
 }
 
 void RegisterDialog::itemDoubleClickSlot(const QModelIndex &index)
@@ -248,8 +392,10 @@ void RegisterDialog::showAnsweredValue(int address, int value)
     if (selected.isEmpty())
         return;
     QStandardItem *cell = model->itemFromIndex(selected.first());
-    if (cell && registerAddressOf(cell->text()) == address)
+    if (cell && registerAddressOf(cell->text()) == address) {
         cell->setText(registerCellText(address, value, wideNames));
+        describeCell(cell, address, value);
+    }
 }
 
 void RegisterDialog::readBtnClickSlot()
@@ -295,14 +441,19 @@ void RegisterDialog::writeBtnClickSlot()
     setEnabled(true);
 }
 
-bool RegisterDialog::readAllRegisters()
+bool RegisterDialog::readRegisters(const QList<int> &addresses, RegisterOutcome &outcome)
 {
     RegisterAction::Options options;
     options.attempts = kAttempts;
     options.timeoutMs = kTimeoutMs;
-    RegisterReadAction read(SerialManager::instance(), registers.keys(), options);
+    RegisterReadAction read(SerialManager::instance(), addresses, options);
+    return waitShown([&] { outcome = read.run(); });
+}
+
+bool RegisterDialog::readAllRegisters()
+{
     RegisterOutcome outcome;
-    if (!waitShown([&] { outcome = read.run(); }) || (outcome.values.isEmpty() && outcome.rejected.isEmpty()))
+    if (!readRegisters(registers.keys(), outcome) || (outcome.values.isEmpty() && outcome.rejected.isEmpty()))
         return false;
 
     for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
@@ -312,4 +463,56 @@ bool RegisterDialog::readAllRegisters()
             this, tr("Tips:"), tr("Reg query value is failed: \n") + failedRegistersText(outcome.rejected));
     }
     return !outcome.values.isEmpty();
+}
+
+void RegisterDialog::compareBtnClickSlot()
+{
+    if (!pageSource)
+        return;
+    const PageRegisters page = pageSource();
+    pageDrivers = page.drivers;
+    pageAsked = true;
+    if (page.values.isEmpty()) {
+        QMessageBox::information(
+            this, tr("Tips:"), tr("The page gives no registers to compare with the board."));
+        return;
+    }
+
+    // The table's registers and any of the page's that the chip database
+    // does not list; the grid shows what came back of its own.
+    QList<int> addresses = registers.keys();
+    for (auto it = page.values.cbegin(); it != page.values.cend(); ++it) {
+        if (!registers.contains(it.key()))
+            addresses << it.key();
+    }
+    std::sort(addresses.begin(), addresses.end());
+
+    const QModelIndex current = table->currentIndex();
+    setEnabled(false);
+    RegisterOutcome outcome;
+    const bool stillShown = readRegisters(addresses, outcome);
+    setEnabled(true);
+    if (!stillShown)
+        return;
+    if (outcome.values.isEmpty()) {
+        QMessageBox::information(this, tr("Tips:"),
+            outcome.notConnected ? tr("No board is connected; nothing was compared.")
+                                 : tr("The board did not answer; nothing was compared."));
+        return;
+    }
+    for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it) {
+        if (registers.contains(it.key()))
+            registers[it.key()] = quint8(it.value());
+    }
+    fillTable();
+    if (current.isValid())
+        table->setCurrentIndex(model->index(current.row(), current.column()));
+
+    if (compareView)
+        compareView->close();
+    compareView = new CompareDialog(
+        chip.name, compareRegisters(outcome.values, page), page.values.size(), names, this);
+    compareView->setAttribute(Qt::WA_DeleteOnClose);
+    // Beside the table, not in front of it: both stay usable.
+    compareView->show();
 }

@@ -1,23 +1,34 @@
 #pragma once
 
 #include "records.h"
+#include "registercompare.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QMap>
+#include <QPointer>
 
 #include <functional>
 
+class CompareDialog;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
+class QPushButton;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
+struct RegisterOutcome;
 struct VlcpFrame;
 
 // The register table: every register of the chip as a grid of cells
-// ("Reg1A = 0x3F"), and a side panel that reads and writes one register on
-// the board, its value shown both in hexadecimal and as eight bit boxes.
+// ("Reg1A = 0x3F", the register's name from the chip database drawn below
+// it), and a side panel that reads and writes one register on the board, its
+// value shown both in hexadecimal and as eight bit boxes, with the fields the
+// chip's settings write in it. Registers whose value differs from the chip's
+// default are tinted. With a page to compare with, "Compare with Page" reads
+// the board and lists the registers in which it differs from the page.
 // Every device operation disables the dialog until its exchange has ended.
 class RegisterDialog : public QDialog
 {
@@ -34,6 +45,11 @@ public:
     // message box.
     bool readAllRegisters();
 
+    // The chip page the board is compared with; it also names the fields of
+    // registers that the chip database describes none of. Without it the
+    // dialog offers no comparison.
+    void setPageSource(const std::function<PageRegisters()> &source);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -44,6 +60,7 @@ private slots:
     void regCheckClickSlot();
     void readBtnClickSlot();
     void writeBtnClickSlot();
+    void compareBtnClickSlot();
 
 private:
     QWidget *createSidePanel();
@@ -57,6 +74,16 @@ private:
     // meanwhile does not delete the dialog under it; false when the dialog
     // was closed during the wait.
     bool waitShown(const std::function<void()> &wait);
+    // Reads registers by their full addresses; false when the dialog was
+    // closed during the wait.
+    bool readRegisters(const QList<int> &addresses, RegisterOutcome &outcome);
+    // Names, defaults and fields of the chip's registers.
+    void loadNotes();
+    QVector<RegisterField> fieldsOf(int address);
+    // The tint, name and tooltip of a cell showing value for address.
+    void describeCell(QStandardItem *cell, int address, int value) const;
+    // The side panel's name, default and fields of a register.
+    void showNotes(int address);
 
     QTableView *table = nullptr;
     QStandardItemModel *model = nullptr;
@@ -67,4 +94,18 @@ private:
     QLabel *regLabel = nullptr;
     QLineEdit *hexEdit = nullptr;
     QMap<int, QCheckBox *> bitBoxes;
+
+    QMap<int, quint8> defaults; // registerTable values: the chip's default image
+    QMap<int, QString> names;
+    QMap<int, QVector<RegisterField>> describedFields; // registerFieldTable rows, by register
+    QColor changedColour;
+    QLabel *regNameLabel = nullptr;
+    QLabel *fieldsLabel = nullptr;
+    QPushButton *compareBtn = nullptr;
+    std::function<PageRegisters()> pageSource;
+    // The settings behind each register, from the page; asked for once, and
+    // again by each comparison.
+    QMap<int, QVector<RegisterDriver>> pageDrivers;
+    bool pageAsked = false;
+    QPointer<CompareDialog> compareView;
 };

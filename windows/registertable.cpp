@@ -1,8 +1,28 @@
 #include "registertable.h"
 
+#include <QPalette>
+
+#include <cmath>
+
 namespace {
 constexpr int kCellWidth = 105;
 constexpr int kNamesPerLine = 5;
+constexpr int kRegisterBits = 8;
+constexpr double kReadableContrast = 4.5;
+
+double luminance(const QColor &colour)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+QColor mix(const QColor &base, const QColor &accent, double share)
+{
+    auto blend = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    return QColor(blend(base.red(), accent.red()), blend(base.green(), accent.green()),
+        blend(base.blue(), accent.blue()));
+}
 } // namespace
 
 QString registerCellText(int address, int value, bool wideNames)
@@ -50,4 +70,64 @@ QString failedRegistersText(const QList<int> &addresses)
             text += QLatin1Char('\n');
     }
     return text;
+}
+
+QVector<RegisterField> fieldsOfMask(const QString &name, quint32 mask)
+{
+    QVector<RegisterField> fields;
+    int bit = 0;
+    while (bit < kRegisterBits) {
+        if (!(mask & (1u << bit))) {
+            ++bit;
+            continue;
+        }
+        const int lsb = bit;
+        while (bit < kRegisterBits && (mask & (1u << bit)))
+            ++bit;
+        fields.append({ name, lsb, bit - lsb });
+    }
+    return fields;
+}
+
+QString registerFieldText(const RegisterField &field)
+{
+    const int msb = field.lsb + field.width - 1;
+    const QString bits = field.width == 1 ? QStringLiteral("[%1]").arg(field.lsb)
+                                          : QStringLiteral("[%1:%2]").arg(msb).arg(field.lsb);
+    return bits + QLatin1Char(' ') + field.name;
+}
+
+const RegisterField *fieldOfBit(const QVector<RegisterField> &fields, int bit)
+{
+    for (const RegisterField &field : fields) {
+        if (bit >= field.lsb && bit < field.lsb + field.width)
+            return &field;
+    }
+    return nullptr;
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor changedCellColour(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor accent = palette.color(QPalette::Highlight);
+    // From a strong tint down to a faint one: the first that keeps the text
+    // readable. A palette whose text barely reads on its own base gets the
+    // faintest tint, which changes the least.
+    constexpr double kStrongest = 0.45;
+    constexpr double kFaintest = 0.15;
+    constexpr double kStep = 0.05;
+    for (double share = kStrongest; share > kFaintest; share -= kStep) {
+        const QColor tint = mix(base, accent, share);
+        if (contrastRatio(tint, text) >= kReadableContrast)
+            return tint;
+    }
+    return mix(base, accent, kFaintest);
 }

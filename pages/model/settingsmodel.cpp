@@ -101,12 +101,48 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, QString *error)
     return load(db, chip, AppConfig::instance()->showItemId, error);
 }
 
+bool SettingsModel::readChip(DbOperator &db, const ChipInfo &chip, ChipRecords &out, QString *error)
+{
+    out = ChipRecords();
+    out.chip = chip;
+    // Every table filters by cid; cid 0 would read every chip's rows.
+    if (chip.cid == 0) {
+        if (error)
+            *error = tr("the chip %1 is not in the catalogue").arg(chip.name);
+        return false;
+    }
+    if (!db.findGroupTable(out.groups, chip.cid, 0) || !db.findItemsTable(out.items, chip.cid, 0, 0)
+        || !db.findOptionTable(out.options, -1) || !db.findItemsLinkTable(out.itemLinks, chip.cid, 0)
+        || !db.findTabLinkTable(out.tabLinks, chip.cid, 0) || !db.findRegTable(out.registers, chip.cid, 0)
+        || !db.findRegisterFieldTable(out.fields, chip.cid, 0)) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
 bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, QString *error)
 {
+    ChipRecords records;
+    if (!readChip(db, chip, records, error)) {
+        chipRecord = chip;
+        chipLogic = std::make_unique<ChipLogic>();
+        settings.clear();
+        groupRows.clear();
+        itemRows.clear();
+        tabPages.clear();
+        return false;
+    }
+    return load(records, showItemId, error);
+}
+
+bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *error)
+{
+    const ChipInfo &chip = records.chip;
     chipRecord = chip;
-    chipLogic = std::make_unique<ChipLogic>();
     withIds = showItemId;
-    groupRows.clear();
+    groupRows = records.groups;
     itemRows.clear();
     settings.clear();
     tabPages.clear();
@@ -119,31 +155,23 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, 
     safePatterns.clear();
     for (int i = 0; i < kPanelTitles; ++i)
         panelTitles << QString();
+    allItemLinks = records.itemLinks;
+    allTabLinks = records.tabLinks;
+    registerRows = records.registers;
+    const QVector<ItemInfo> &items = records.items;
 
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        settings.clear();
-        groupRows.clear();
-        itemRows.clear();
-        tabPages.clear();
-        return false;
-    };
-    // Every other table filters by cid; cid 0 would read every chip's rows.
-    if (chip.cid == 0)
-        return fail(tr("the chip %1 is not in the catalogue").arg(chip.name));
-
-    QVector<ItemInfo> items;
-    QVector<OptionInfo> options;
-    if (!db.findGroupTable(groupRows, chip.cid, 0) || !db.findItemsTable(items, chip.cid, 0, 0)
-        || !db.findOptionTable(options, -1) || !db.findItemsLinkTable(allItemLinks, chip.cid, 0)
-        || !db.findTabLinkTable(allTabLinks, chip.cid, 0) || !db.findRegTable(registerRows, chip.cid, 0))
-        return fail(db.lastError());
-
-    chipLogic = createChipLogic(chip, readChipFields(db, chip.cid));
-    allOptions = options;
+    ChipFieldData fields;
+    fields.rows = records.fields;
+    if (!fields.rows.isEmpty()) {
+        fields.registers = records.registers;
+        fields.items = records.items;
+        for (const OptionInfo &option : records.options)
+            ++fields.optionCounts[option.oid];
+    }
+    chipLogic = createChipLogic(chip, fields);
+    allOptions = records.options;
     optionRows.clear();
-    for (const OptionInfo &o : qAsConst(options))
+    for (const OptionInfo &o : qAsConst(allOptions))
         optionRows[o.oid].append(o);
     itemLinks.clear();
     for (const ItemsLinkInfo &l : qAsConst(allItemLinks))
@@ -894,6 +922,13 @@ void SettingsModel::resetToDefault(int eid)
         else
             setText(eid, saved.control.lineText);
     });
+}
+
+void SettingsModel::resetAll()
+{
+    const bool outer = beginEdit();
+    restore(defaults);
+    endEdit(outer);
 }
 
 SettingsModel::Snapshot SettingsModel::snapshot() const

@@ -79,8 +79,24 @@ public:
     // Grid cells beyond this are a damaged database, not a layout.
     static constexpr int kMaxGridCell = 255;
 
+    // Everything the model reads of one chip: the rows of its tables.
+    struct ChipRecords
+    {
+        ChipInfo chip;
+        QVector<GroupInfo> groups;
+        QVector<ItemInfo> items;
+        QVector<OptionInfo> options; // every row of the shared table
+        QVector<ItemsLinkInfo> itemLinks;
+        QVector<TabLinkInfo> tabLinks;
+        QVector<RegisterInfo> registers;
+        QVector<RegisterFieldInfo> fields;
+    };
+
     explicit SettingsModel(QObject *parent = nullptr);
     ~SettingsModel() override;
+
+    // Reads a chip's rows in a few queries. False with the database's reason.
+    static bool readChip(DbOperator &db, const ChipInfo &chip, ChipRecords &out, QString *error = nullptr);
 
     // Reads the chip's groups, items, options, links and registers in a few
     // queries and builds every setting of the groups that are placed on the
@@ -91,6 +107,9 @@ public:
     bool load(DbOperator &db, const ChipInfo &chip, bool showItemId, QString *error = nullptr);
     // As load, with the configuration's choice of item ids in labels.
     bool load(DbOperator &db, const ChipInfo &chip, QString *error = nullptr);
+    // As load, from rows read before (or made up: nothing in them is
+    // trusted).
+    bool load(const ChipRecords &records, bool showItemId, QString *error = nullptr);
     // Runs the link rules once for the initial values (item links, then tab
     // links), as the page does when it opens, then markStarted().
     void start();
@@ -223,6 +242,8 @@ public:
     bool isDefault(int eid) const;
     // Gives a setting its default back, as one edit (its rules run).
     void resetToDefault(int eid);
+    // Gives the whole page its defaults back, as one edit.
+    void resetAll();
 
     // Undo and redo of edits: an edit with everything its rules changed.
     Snapshot snapshot() const;

@@ -434,3 +434,25 @@ QString itemFieldText(const QVector<RegisterFieldInfo> &itemRows, const QVector<
     }
     return pieces.join(QStringLiteral(", "));
 }
+
+QString writtenBitsText(const QMap<int, quint32> &writes, const QVector<RegisterInfo> &registers)
+{
+    QVector<RegisterFieldInfo> pieces;
+    for (auto it = writes.cbegin(); it != writes.cend(); ++it) {
+        for (int bit = kFieldRegisterBits - 1; bit >= 0;) {
+            if (!(it.value() & (1u << bit))) {
+                --bit;
+                continue;
+            }
+            const int msb = bit;
+            while (bit >= 0 && (it.value() & (1u << bit)))
+                --bit;
+            RegisterFieldInfo piece;
+            piece.rid = it.key();
+            piece.lsb = bit + 1;
+            piece.width = msb - bit;
+            pieces.append(piece);
+        }
+    }
+    return itemFieldText(pieces, registers);
+}

@@ -127,3 +127,7 @@ struct FieldConversion
 // Every piece of an item with its register's name: "FREQ_H 0x0D, FREQ_M 0x0E".
 [[nodiscard]] QString itemFieldText(
     const QVector<RegisterFieldInfo> &itemRows, const QVector<RegisterInfo> &registers);
+// The same for the bits a setting wrote in a conversion (address -> bit
+// mask): one piece per run of bits, highest first within a register.
+[[nodiscard]] QString writtenBitsText(
+    const QMap<int, quint32> &writes, const QVector<RegisterInfo> &registers);

@@ -27,7 +27,7 @@ public:
     const QMap<int, int> &image() const { return regs; }
     const QVector<QPair<int, int>> &writes() const { return log; }
     // The bits each written register had its field in: all eight for set(),
-    // those outside the kept mask for update().
+    // those outside the kept mask and those set for update().
     const QMap<int, quint32> &writtenBits() const { return fields; }
 
 private:

@@ -11,6 +11,8 @@
 #include "mainwindow.h"
 #include "serialmanager.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -90,13 +92,75 @@ private slots:
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
 
         QCOMPARE(board.writtenRegisters(), expected);
+        // The write frame, then one frame reading every register back.
         const QStringList requests = board.requestLines();
-        QVERIFY(!requests.isEmpty());
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests.at(requests.size() - 2),
+            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok")
+                .arg(requests.size() - 1)
+                .arg(expected.size()));
         QCOMPARE(requests.last(),
-            QStringLiteral("REQUEST %1 TYPE 2 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
+            QStringLiteral("REQUEST %1 TYPE 1 ITEMS %2 REPLY ok").arg(requests.size()).arg(expected.size()));
+
+        // The status bar says it, and where the board is.
+        auto *outcome = window->findChild<QLabel *>(QStringLiteral("outcomeLabel"));
+        QVERIFY2(outcome->text().startsWith(
+                     QStringLiteral("Set: %1 registers written and verified in ").arg(expected.size())),
+            qPrintable(outcome->text()));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("linkLabel"))->text(),
+            QStringLiteral("Board 5 on %1").arg(board.portPath()));
 
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         delete window;
+        qunsetenv("TAVRO_EXTRA_PORTS");
+    }
+
+    // A board that rejects two registers and reads a third back differently:
+    // the warning names each by address and name from the chip database, with
+    // the values written and read.
+    void failedSetNamesTheRegisters()
+    {
+        MainWindow probe(QStringLiteral("KQ3530A"));
+        const RegisterData data = probe.findChild<ChipsWidget *>()->collectRegData();
+        const int written = data.registers.value(0x23) & 0xFF;
+        const int read = written ^ 0xFF;
+
+        EmulatorProcess board;
+        QVERIFY(board.start({ "--fail-register", "0x05", "--fail-register", "0x20", "--readback-differ",
+            QStringLiteral("0x23=0x%1").arg(read, 2, 16, QLatin1Char('0')) }));
+        qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+        SerialManager::instance()->closePort();
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
+
+        auto *window = new MainWindow(QStringLiteral("KQ3530A"));
+        window->show();
+        QPushButton *set = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String("Set"))
+                set = b;
+        }
+        QVERIFY(set && set->isEnabled());
+        DialogAnswerer dialogs;
+        QString details;
+        dialogs.setInspector([&details](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                details = box->informativeText();
+        });
+        QTest::mouseClick(set, Qt::LeftButton);
+        QCOMPARE(dialogs.titlesAndTexts(),
+            QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+        const auto hex = [](int value) { return QString::asprintf("0x%02X", unsigned(value)); };
+        QCOMPARE(details,
+            QStringLiteral("The board rejected these registers:\n  0x05 FRAC_M\n  0x20 LNA_CFG0\n\n"
+                           "These registers read back differently than written:\n"
+                           "  0x23 LNA_GAIN: wrote %1, read %2")
+                .arg(hex(written), hex(read)));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("outcomeLabel"))->text(),
+            QStringLiteral("Set failed: the board rejected 2 registers"));
+
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete window;
+        SerialManager::instance()->closePort();
         qunsetenv("TAVRO_EXTRA_PORTS");
     }
 

@@ -305,9 +305,13 @@ void TestFieldChips::setWritesEveryRegister()
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
         expected.insert(it.key() & 0xFF, it.value() & 0xFF);
     QCOMPARE(board.writtenRegisters(), expected);
+    // The write frame, then the read-back of every register written.
     const QStringList requests = board.requestLines();
-    QVERIFY(!requests.isEmpty());
-    QVERIFY2(requests.last().endsWith(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(expected.size())),
+    QVERIFY(requests.size() >= 2);
+    const QString write = requests.at(requests.size() - 2);
+    QVERIFY2(
+        write.endsWith(QStringLiteral("TYPE 2 ITEMS %1 REPLY ok").arg(expected.size())), qPrintable(write));
+    QVERIFY2(requests.last().endsWith(QStringLiteral("TYPE 1 ITEMS %1 REPLY ok").arg(expected.size())),
         qPrintable(requests.last()));
     SerialManager::instance()->closePort();
     qunsetenv("TAVRO_EXTRA_PORTS");
@@ -369,9 +373,23 @@ void TestFieldChips::tooltipsAndPanel()
     QCOMPARE(panelTitle(),
         QStringLiteral("Variable + address: preamble, sync word, length byte, address byte, payload"));
 
-    // A chip with hand-written rules has no field rows to name.
+    // A chip with hand-written rules has no field rows to name: its
+    // settings name what they wrote in the page's conversion, once a change
+    // has settled, and follow the next change.
     ChipsWidget rules(findChip(10));
-    QVERIFY(rules.chipPage()->editItem(0x100)->toolTip().isEmpty());
+    EditItem *lna = rules.chipPage()->editItem(0x105);
+    QTRY_COMPARE(lna->toolTip(), QStringLiteral("Writes LNA_GAIN 0x23"));
+    // Bits a rule sets while keeping the rest of the register count as written.
+    QCOMPARE(rules.chipPage()->editItem(0x100)->toolTip(),
+        QStringLiteral("Writes MODE_CFG 0x03[3], FRAC_L 0x04, FRAC_M 0x05, INT_FRAC_H 0x06, IF_CFG 0x29[3]"));
+    // A setting its rule left alone has the database's note on its registers
+    // (the OOK tab is hidden while the modulation is FSK); choosing OOK shows
+    // the tab, and the next conversion names what its setting writes.
+    EditItem *ookBandwidth = rules.chipPage()->editItem(0x2101);
+    QCOMPARE(ookBandwidth->toolTip(), QStringLiteral("Register notes: reg 41[1:0]"));
+    rules.chipPage()->editItem(0x102)->setValue(1);
+    QTRY_COMPARE(ookBandwidth->toolTip(), QStringLiteral("Writes IF_CFG 0x29[1:0]"));
+    QCOMPARE(rules.chipPage()->editItem(0x2001)->toolTip(), QStringLiteral("Register notes: reg 41[1:0]"));
 }
 
 void TestFieldChips::documentsNameRegisters()

@@ -448,6 +448,11 @@ void TestFieldRules::texts()
     QCOMPARE(itemFieldText({ row(1, 1, 0x77, 2, 2, 0, kFieldOptionMap) }, chip.registers),
         QStringLiteral("0x77[3:2]"));
     QCOMPARE(fieldItemError(chip.items.at(1), "why"), QStringLiteral("[Eid:0x0101][Name:Mode] why"));
+
+    // What a conversion noted a setting wrote: runs of bits, highest first.
+    QCOMPARE(writtenBitsText({ { 0x11, 0x32 }, { 0x12, 0xFF }, { 0x77, 0x80 } }, chip.registers),
+        QStringLiteral("REG_H 0x11[5:4], REG_H 0x11[1], REG_L 0x12, 0x77[7]"));
+    QCOMPARE(writtenBitsText({ { 0x10, 0 } }, chip.registers), QString());
 }
 
 QTEST_APPLESS_MAIN(TestFieldRules)

@@ -68,10 +68,11 @@ inline QString randomText(QRandomGenerator &rng, const QString &pattern)
             text = QString::number(rng.bounded(2000000) - 1000);
             break;
         case 3: {
-            // Drawn one by one: the operands of + have no set order, and the
-            // recorded replays drew the fraction first.
-            const int fraction = int(rng.bounded(10000));
-            const int whole = int(rng.bounded(1200));
+            // Drawn one after the other: the order of the operands of "+" is
+            // the compiler's choice, and the recorded runs drew the
+            // fraction first.
+            const quint32 fraction = rng.bounded(10000);
+            const quint32 whole = rng.bounded(1200);
             text = QString::number(whole) + QLatin1Char('.') + QString::number(fraction);
             break;
         }

@@ -1,6 +1,7 @@
+#include "appfolder.h"
 #include "chipswidget.h"
-#include "dboperator.h"
 #include "chipwidget.h"
+#include "dboperator.h"
 #include "dialoganswerer.h"
 #include "edititem.h"
 #include "emulatorprocess.h"
@@ -9,14 +10,17 @@
 #include "log.h"
 #include "registerwrite.h"
 #include "serialmanager.h"
+#include "setoutcome.h"
 #include "taskthread.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,7 +30,8 @@ namespace {
 // Chip 7: a box (group 1), a compact box with the tab selector 0x200
 // (group 2), three tab pages (3, 4, 5) and a group of an unknown placement.
 // Chip 1: the KQ3570 page with its selector. Chip 9: boxes only, every
-// button. Chip 10: a KQ3530A page whose rules give registers to write.
+// button. Chip 10: a KQ3530A page whose rules give registers to write; two
+// of its registers have names.
 const char *const kFixture = R"SQL(
 INSERT INTO chipsTable VALUES
  (7, 1, 'KQ9000', '', '', '', '', '', 3, '', ''),
@@ -59,6 +64,7 @@ INSERT INTO tabLinkTable VALUES
  (7, 1, 512, 1, 3, ''), (7, 2, 512, 2, 4, ''),
  (7, 3, 512, 3, 3, ''), (7, 4, 512, 3, 4, ''), (7, 5, 512, 3, 5, ''),
  (1, 1, 16, 1, 2, ''), (1, 2, 16, 3, 2, '');
+INSERT INTO registerTable VALUES (10, 1, 3, 0, 'MODE_CFG'), (10, 2, 85, 0, 'WOR_CFG');
 )SQL";
 
 ChipInfo findChip(int cid)
@@ -131,6 +137,7 @@ private slots:
     void setWritesEveryRegister();
     void setFailures_data();
     void setFailures();
+    void setWithoutReadBack();
 
 private:
     void connectBoard(EmulatorProcess &board);
@@ -492,25 +499,29 @@ void TestChipsWidget::setWritesEveryRegister()
         QSKIP("the KQ3530A page is not part of this build");
 
     const RegisterData data = container.collectRegData();
-    QVERIFY(data.registers.size() > 1);
+    const int count = data.registers.size();
+    QVERIFY(count > 1);
     // The wake interval rule stores 2 x 2330 = 0x1234 in register 85 in full.
     QCOMPARE(data.registers.value(85), 0x1234);
 
     const int requestsBefore = board.requestLines().size();
     logLines.clear();
+    QSignalSpy started(&container, &ChipsWidget::setStarted);
+    QSignalSpy progress(&container, &ChipsWidget::setProgress);
+    QSignalSpy finished(&container, &ChipsWidget::setFinished);
     DialogAnswerer dialogs;
     button(&container, QStringLiteral("Set"))->click();
     QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
     QVERIFY(container.isEnabled());
 
-    // One write frame carrying every register; a busy machine may need a
-    // second attempt of the same frame, and the last one was answered.
+    // One write frame carrying every register (a busy machine may need a
+    // second attempt of the same frame), then one read frame of them all.
     const QStringList requests = board.requestLines().mid(requestsBefore);
-    QVERIFY(!requests.isEmpty() && requests.size() <= 3);
-    for (const QString &line : requests)
-        QVERIFY2(
-            line.contains(QStringLiteral("TYPE 2 ITEMS %1 ").arg(data.registers.size())), qPrintable(line));
-    QVERIFY2(requests.last().endsWith(QLatin1String("REPLY ok")), qPrintable(requests.last()));
+    QVERIFY(requests.size() >= 2 && requests.size() <= 4);
+    for (const QString &line : requests.mid(0, requests.size() - 1))
+        QVERIFY2(line.contains(QStringLiteral("TYPE 2 ITEMS %1 ").arg(count)), qPrintable(line));
+    QVERIFY2(requests.last().endsWith(QStringLiteral("TYPE 1 ITEMS %1 REPLY ok").arg(count)),
+        qPrintable(requests.last()));
     const QMap<int, int> written = board.writtenRegisters();
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
         QCOMPARE(written.value(it.key(), -1), it.value() & 0xFF);
@@ -518,18 +529,56 @@ void TestChipsWidget::setWritesEveryRegister()
     QCoreApplication::processEvents();
     const QString sent = logLines.filter(QStringLiteral("Serial write data")).join(QString());
     QVERIFY2(sent.contains(QLatin1String("00061055ff34")), qPrintable(sent));
+
+    // The holder hears of the start, the progress through both frames and
+    // the verified outcome.
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first(), (QVariantList { count, true }));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), (QVariantList { 2 * count, 2 * count }));
+    QCOMPARE(finished.size(), 1);
+    const RegisterOutcome outcome = finished.first().first().value<RegisterOutcome>();
+    QVERIFY(outcome.success && outcome.verified);
+    QVERIFY2(SetOutcomeText::statusLine(outcome).startsWith(
+                 QStringLiteral("Set: %1 registers written and verified in ").arg(count)),
+        qPrintable(SetOutcomeText::statusLine(outcome)));
 }
 
 void TestChipsWidget::setFailures_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("non-zero status") << QStringList { "--fail-register", "3" };
-    QTest::newRow("no answer") << QStringList { "--no-answer" };
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("details"); // the start of what the box says below its text
+
+    QTest::newRow("rejected, by address and name")
+        << QStringList { "--fail-register", "3", "--fail-register", "0x20" }
+        << "Set failed: the board rejected 2 registers"
+        << "The board rejected these registers:\n  0x03 MODE_CFG\n  0x20";
+    QTest::newRow("read back differently")
+        << QStringList { "--readback-differ", "0x55=0x12" }
+        << "Set failed: register 0x55 read back differently"
+        << "These registers read back differently than written:\n  0x55 WOR_CFG: wrote 0x34, read 0x12";
+    QTest::newRow("answer leaves registers out")
+        << QStringList { "--drop-last", "1" } << "Set failed: the board's answer did not match the request"
+        << "The board's answer left out these registers:\n  0x";
+    QTest::newRow("broken answers") << QStringList { "--corrupt-checksum", "3" }
+                                    << "Set failed: no answer from the board after 3 attempts"
+                                    << "The board did not answer after 3 attempts. Check that the board is "
+                                       "powered and connected, then set again.\n\n3 answers from the board "
+                                       "were broken (wrong checksum or frame).";
+    QTest::newRow("no answer") << QStringList { "--no-answer" }
+                               << "Set failed: no answer from the board after 3 attempts"
+                               << "The board did not answer after 3 attempts.";
+    QTest::newRow("board gone during the write")
+        << QStringList { "--exit-on-request", "1" } << "Set failed: the board was lost during the exchange"
+        << "The serial port went away during the exchange";
 }
 
 void TestChipsWidget::setFailures()
 {
     QFETCH(QStringList, options);
+    QFETCH(QString, status);
+    QFETCH(QString, details);
     // Opened without identification: a board that never answers would not
     // pass it.
     EmulatorProcess faulty;
@@ -541,11 +590,60 @@ void TestChipsWidget::setFailures()
     if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
         QSKIP("the KQ3530A page is not part of this build");
 
+    QSignalSpy finished(&container, &ChipsWidget::setFinished);
     DialogAnswerer dialogs;
+    QString shownDetails;
+    dialogs.setInspector([&shownDetails](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            shownDetails = box->informativeText();
+    });
     QMetaObject::invokeMethod(&container, "setBtnSlot");
+    // The fixed warning stays the box's text; what happened is said below it.
     QCOMPARE(
         dialogs.titlesAndTexts(), QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+    QVERIFY2(shownDetails.startsWith(details), qPrintable(shownDetails));
     QVERIFY(container.isEnabled());
+    QCOMPARE(finished.size(), 1);
+    const RegisterOutcome outcome = finished.first().first().value<RegisterOutcome>();
+    QVERIFY(!outcome.success);
+    QCOMPARE(SetOutcomeText::statusLine(outcome), status);
+}
+
+void TestChipsWidget::setWithoutReadBack()
+{
+    // A site whose boards read some registers back differently by design.
+    QSettings site(settingsFilePath(), QSettings::IniFormat);
+    site.setValue(QStringLiteral("link/verifyAfterSet"), false);
+    site.sync();
+    QVERIFY(!ChipsWidget::verifyAfterSet());
+
+    EmulatorProcess board;
+    QVERIFY(board.start({ "--readback-differ", "0x55=0x12" }));
+    SerialManager::instance()->closePort();
+    QVERIFY(SerialManager::instance()->openPort(board.portPath()));
+    ChipsWidget container(findChip(10));
+    if (qstrcmp(container.chipPage()->metaObject()->className(), "KQ3530A") != 0)
+        QSKIP("the KQ3530A page is not part of this build");
+    const int count = container.collectRegData().registers.size();
+
+    QSignalSpy finished(&container, &ChipsWidget::setFinished);
+    DialogAnswerer dialogs;
+    button(&container, QStringLiteral("Set"))->click();
+    site.remove(QStringLiteral("link/verifyAfterSet"));
+    site.sync();
+    QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
+
+    // The write frame only: nothing is read back.
+    const QStringList requests = board.requestLines();
+    QVERIFY(!requests.isEmpty());
+    for (const QString &line : requests)
+        QVERIFY2(line.contains(QStringLiteral("TYPE 2 ITEMS %1 ").arg(count)), qPrintable(line));
+    QCOMPARE(finished.size(), 1);
+    const RegisterOutcome outcome = finished.first().first().value<RegisterOutcome>();
+    QVERIFY(outcome.success && !outcome.verified);
+    QVERIFY2(SetOutcomeText::statusLine(outcome).endsWith(QLatin1String(" s (not read back)")),
+        qPrintable(SetOutcomeText::statusLine(outcome)));
+    QVERIFY(ChipsWidget::verifyAfterSet());
 }
 
 QTEST_MAIN(TestChipsWidget)

@@ -1,23 +1,34 @@
-// Renders the chip list, the main window with its log console, the register
-// table and the about box into PNG files, for the README. Run it from a copy
-// of the application folder (it reads data/ beside itself), with a display:
+// Renders the chip list, the main window with its log console and status
+// bar, the register table with its comparison, a failed "Set" and the about
+// box into PNG files, for the README. Run it from a copy of the application
+// folder (it reads data/ beside itself), with a display:
 //
 //   cmake --build build --target tavro-screenshots
 //   cp -r build/bin /tmp/app && cp build/tests/tavro-screenshots/tavro-screenshots /tmp/app/
 //   (set <widget name="show">true</widget> and <test name="show">true</test> in /tmp/app/data/config.xml)
-//   TAVRO_EXTRA_PORTS=<emulator port> /tmp/app/tavro-screenshots <output folder>
+//   TAVRO_EXTRA_PORTS=<emulator port> TAVRO_FAULTY_PORT=<second emulator port>
+//       /tmp/app/tavro-screenshots <output folder>
+//
+// The second emulator, when given, is the board of the failed "Set" (start it
+// with e.g. --fail-register 0x05 --fail-register 0x20 --readback-differ 0x23=0x00).
 
 #include "aboutdialog.h"
 #include "appconfig.h"
 #include "chipswidget.h"
+#include "chipwidget.h"
+#include "edititem.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
 #include "registerdialog.h"
+#include "serialmanager.h"
+#include "taskthread.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -58,14 +69,55 @@ int main(int argc, char *argv[])
     MainWindow window(QStringLiteral("KQ3530A"));
     window.resize(1280, 960);
     window.show();
-    settle(3000); // the automatic search finds the board; the console logs it
+    // The automatic search finds the board (after the system's own ports);
+    // the console logs it.
+    for (int waited = 0;
+         waited < 30000 && SerialManager::instance()->status().state != LinkStatus::State::Connected;
+         waited += 200)
+        settle(200);
+    settle(500);
+
+    auto *chips = window.findChild<ChipsWidget *>();
+    // "Set" and its status line; the page differs from the chip's defaults,
+    // so the register table has tinted cells.
+    QMetaObject::invokeMethod(chips, "setBtnSlot", Qt::QueuedConnection);
+    settle(1500);
     ok &= save(&window, out + QStringLiteral("/mainwindow.png"));
+    ok &= save(window.statusBar(), out + QStringLiteral("/statusbar.png"));
 
     {
-        RegisterDialog registers(window.findChild<ChipsWidget *>()->chipInfo());
+        RegisterDialog registers(chips->chipInfo());
+        registers.setPageSource([chips] { return pageRegistersOf(chips); });
         registers.show();
         settle(1500);
         ok &= save(&registers, out + QStringLiteral("/registers.png"));
+        // The page edited after "Set": the board no longer holds it.
+        chips->chipPage()->editItem(0x100)->setText(QStringLiteral("868"));
+        QMetaObject::invokeMethod(&registers, "compareBtnClickSlot", Qt::QueuedConnection);
+        settle(1500);
+        if (auto *compare = registers.findChild<QDialog *>())
+            ok &= save(compare, out + QStringLiteral("/compare.png"));
+    }
+
+    const QString faulty = qEnvironmentVariable("TAVRO_FAULTY_PORT");
+    if (!faulty.isEmpty()) {
+        // The faulty board is not listed: the search must not close it.
+        TaskThread::shared()->stop();
+        if (SerialManager::instance()->connectPort(faulty)) {
+            QTimer grabBox;
+            QObject::connect(&grabBox, &QTimer::timeout, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    grabBox.stop();
+                    settle(300);
+                    ok &= save(box, out + QStringLiteral("/setfailed-box.png"));
+                    ok &= save(window.statusBar(), out + QStringLiteral("/statusbar-failed.png"));
+                    box->accept();
+                }
+            });
+            grabBox.start(100);
+            QMetaObject::invokeMethod(chips, "setBtnSlot", Qt::QueuedConnection);
+            settle(4000);
+        }
     }
     {
         AboutDialog about(&window);

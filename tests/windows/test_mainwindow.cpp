@@ -1,4 +1,6 @@
 #include "appconfig.h"
+#include "chipswidget.h"
+#include "comparedialog.h"
 #include "dboperator.h"
 #include "dialoganswerer.h"
 #include "emulatorprocess.h"
@@ -15,15 +17,22 @@
 #include "updateserver.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +54,25 @@ QAction *actionNamed(QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+QString tableRow(const QAbstractItemModel *model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->index(row, column).data().toString();
+    return cells.join(QLatin1Char('|'));
+}
+
+// Connects the board by identification, whose single short attempt a busy
+// machine may miss.
+bool identify(const QString &port)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (SerialManager::instance()->connectPort(port))
+            return true;
+    }
+    return false;
 }
 
 template <class T> QList<T *> visibleTopLevels()
@@ -74,21 +102,22 @@ private slots:
             QStringLiteral("showDataUpdate"), QStringLiteral("showDebugConsole") });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
-        QVERIFY2(db.build(QStringList {
-                     QStringLiteral(
-                         "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
-                         "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
-                         "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
-                     QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
-                                    "('Register Map','p1-registers.html','P1'),('Settings "
-                                    "Reference','p1-settings.html','P1'),"
-                                    "('Escape','../../outside.html','P3')"),
-                     QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,''),(20,2,1,2,'')"),
-                     // One setting with a register field, so P1 has registers to export.
-                     QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
-                     QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
-                     QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
-                 }),
+        QVERIFY2(
+            db.build(QStringList {
+                QStringLiteral(
+                    "INSERT INTO chipsTable VALUES(20,2,'P1','Tx','868','FSK','1k','SOP8',1,'P1',''),"
+                    "(21,3,'P2','Rx','433','OOK','1k','SOP8',1,'',''),"
+                    "(22,3,'P3','Rx','433','OOK','1k','SOP8',1,'P3','')"),
+                QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.4',''),"
+                               "('Register Map','p1-registers.html','P1'),('Settings "
+                               "Reference','p1-settings.html','P1'),"
+                               "('Escape','../../outside.html','P3')"),
+                QStringLiteral("INSERT INTO registerTable VALUES(20,1,0,1,'CTRL'),(20,2,1,2,'LEVEL')"),
+                // One setting with a register field, so P1 has registers to export.
+                QStringLiteral("INSERT INTO groupTable VALUES(20,1,1,'Transmitter','','')"),
+                QStringLiteral("INSERT INTO itemsTable VALUES(20,1,256,0,0,0,1,'Level','','','3','','')"),
+                QStringLiteral("INSERT INTO registerFieldTable VALUES(20,1,256,1,0,8,0,1,'',1,0,0,'')"),
+            }),
             qPrintable(db.errorString()));
         DbOperator::setDatabasePath(db.path());
         QVERIFY(AppConfig::instance()->showTestMenu);
@@ -412,6 +441,171 @@ private slots:
         window->close();
         QTRY_VERIFY(second.isNull());
         QTRY_VERIFY(window.isNull());
+    }
+
+    // The status bar shows the board connection as the link reports it, the
+    // last search as its tooltip, and a board going away when it goes.
+    void statusBarFollowsTheBoard()
+    {
+        EmulatorProcess stranger;
+        QVERIFY(stranger.start({ QStringLiteral("--id-value"), QStringLiteral("7") }));
+        auto board = std::make_unique<EmulatorProcess>();
+        QVERIFY(board->start());
+        const QString port = board->portPath();
+        qputenv("TAVRO_EXTRA_PORTS", (stranger.portPath() + QLatin1Char(',') + port).toLocal8Bit());
+
+        MainWindow window(QStringLiteral("P1"));
+        window.show();
+        auto *link = window.findChild<QLabel *>(QStringLiteral("linkLabel"));
+        auto *outcome = window.findChild<QLabel *>(QStringLiteral("outcomeLabel"));
+        QVERIFY(link && outcome);
+        QVERIFY(window.statusBar()->isVisible());
+
+        // A port whose device answers, but not as the board: the tooltip says so.
+        QVERIFY(!SerialManager::instance()->connectPort(stranger.portPath()));
+        QCOMPARE(link->text(), QStringLiteral("No board found"));
+        QVERIFY2(
+            link->toolTip().contains(
+                QStringLiteral("%1: answered 7, not the board's identification").arg(stranger.portPath())),
+            qPrintable(link->toolTip()));
+
+        QVERIFY(identify(port));
+        QCOMPARE(link->text(), QStringLiteral("Board 5 on %1").arg(port));
+        QCOMPARE(link->toolTip(), QStringLiteral("Board 5 found on %1.").arg(port));
+
+        // Unplugged: the next pass of the search closes the port, and the
+        // status bar says what happened.
+        board.reset();
+        SerialManager::instance()->autoConnect();
+        QCOMPARE(outcome->text(), QStringLiteral("The board on %1 was unplugged").arg(port));
+        QCOMPARE(link->text(), QStringLiteral("Searching for the board…"));
+
+        // "Search Again" is the menu's "Auto Connect".
+        QVERIFY(identify(stranger.portPath()) == false);
+        QCOMPARE(link->text(), QStringLiteral("No board found"));
+        window.findChild<QToolButton *>(QStringLiteral("searchAgain"))->click();
+        QCOMPARE(link->text(), QStringLiteral("Searching for the board…"));
+    }
+
+    // "Set" shows what it is doing and how it ended in the status bar; a
+    // failure also warns, naming the register.
+    void setOutcomeInTheStatusBar_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("written and verified")
+            << QStringList() << "Set: 2 registers written and verified in " << QString();
+        QTest::newRow("read back differently")
+            << QStringList { QStringLiteral("--readback-differ"), QStringLiteral("1=0x07") }
+            << "Set failed: register 0x01 read back differently"
+            << "These registers read back differently than written:\n  0x01 LEVEL: wrote 0x03, read 0x07";
+    }
+
+    void setOutcomeInTheStatusBar()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, status);
+        QFETCH(QString, details);
+        EmulatorProcess board;
+        QVERIFY(board.start(options));
+        qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
+
+        MainWindow window(QStringLiteral("P1"));
+        window.show();
+        auto *chips = window.findChild<ChipsWidget *>();
+        auto *outcome = window.findChild<QLabel *>(QStringLiteral("outcomeLabel"));
+        auto *busy = window.findChild<QProgressBar *>(QStringLiteral("busyBar"));
+        QVERIFY(!busy->isVisible());
+        QString whileRunning;
+        connect(chips, &ChipsWidget::setStarted, this, [&] {
+            whileRunning = outcome->text() + (busy->isVisible() ? QStringLiteral(" (busy)") : QString());
+        });
+
+        DialogAnswerer dialogs;
+        QString shownDetails;
+        dialogs.setInspector([&shownDetails](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                shownDetails = box->informativeText();
+        });
+        // P1 shows no "Set" button (its mask is "Export" only); the slot is the same.
+        QVERIFY(QMetaObject::invokeMethod(chips, "setBtnSlot"));
+        QCOMPARE(whileRunning, QStringLiteral("Set: writing and verifying 2 registers… (busy)"));
+        QVERIFY(!busy->isVisible());
+        QVERIFY2(outcome->text().startsWith(status), qPrintable(outcome->text()));
+        if (details.isEmpty()) {
+            QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.titlesAndTexts().join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(dialogs.titlesAndTexts(),
+                QStringList(QStringLiteral("Tips|Set is failed,please try again later！")));
+            QCOMPARE(shownDetails, details);
+            QVERIFY2(outcome->toolTip().endsWith(details), qPrintable(outcome->toolTip()));
+        }
+    }
+
+    // The register table names the registers, shows the fields of the one
+    // chosen, and compares the board with the page of its main window.
+    void registerTableComparesWithThePage()
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start({ QStringLiteral("--db"), dir.filePath(QStringLiteral("chips.db")),
+            QStringLiteral("--cid"), QStringLiteral("20") }));
+        qputenv("TAVRO_EXTRA_PORTS", board.portPath().toLocal8Bit());
+        QVERIFY(SerialManager::instance()->openPort(board.portPath()));
+
+        MainWindow window(QStringLiteral("P1"));
+        window.show();
+        actionNamed(menuNamed(&window, QStringLiteral("Test")), QStringLiteral("Register Table"))->trigger();
+        QTRY_COMPARE(visibleTopLevels<RegisterDialog>().size(), 1);
+        RegisterDialog *registers = visibleTopLevels<RegisterDialog>().first();
+        auto *grid = registers->findChild<QTableView *>();
+        // The first read of all registers has come: the first cell is current.
+        QTRY_COMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Reg01 = 0x02"));
+        QCOMPARE(grid->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("LEVEL\nDefault 0x02"));
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QCOMPARE(registers->findChild<QLabel *>(QStringLiteral("regNameLabel"))->text(),
+            QStringLiteral("LEVEL, default 0x02"));
+        QCOMPARE(registers->findChild<QLabel *>(QStringLiteral("fieldsLabel"))->text(),
+            QStringLiteral("[7:0] Level"));
+
+        // The page's level, 3, is not on the board yet.
+        QPushButton *compare = nullptr;
+        for (QPushButton *b : registers->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String("Compare with Page"))
+                compare = b;
+        }
+        QVERIFY(compare && compare->isVisible());
+        const int requests = board.requestLines().size();
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QCOMPARE(board.requestLines().size(), requests + 1);
+        auto *differences = registers->findChild<CompareDialog *>();
+        QVERIFY(differences && differences->isVisible());
+        QCOMPARE(differences->windowTitle(), QStringLiteral("Board and Page (P1)"));
+        QCOMPARE(differences->findChild<QLabel *>(QStringLiteral("compareSummary"))->text(),
+            QStringLiteral("1 of the page's 2 registers differ on the board:"));
+        const QAbstractItemModel *rows = differences->findChild<QTableView *>()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(tableRow(rows, 0), QStringLiteral("0x01|LEVEL|0x02|0x03|Level [7:0]"));
+
+        // After "Set" the board holds the page.
+        DialogAnswerer dialogs;
+        QVERIFY(QMetaObject::invokeMethod(window.findChild<ChipsWidget *>(), "setBtnSlot"));
+        QVERIFY(dialogs.seen().isEmpty());
+        QTest::mouseClick(compare, Qt::LeftButton);
+        // The earlier result has closed; the new one is on show.
+        QTRY_COMPARE(registers->findChildren<CompareDialog *>().size(), 1);
+        differences = registers->findChild<CompareDialog *>();
+        QVERIFY(differences->isVisible());
+        QCOMPARE(differences->findChild<QLabel *>(QStringLiteral("compareSummary"))->text(),
+            QStringLiteral("The board holds every one of the page's 2 registers."));
+        // The grid shows what was read, tinted where it differs from the default.
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Reg01 = 0x03"));
+        QVERIFY(grid->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!grid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     }
 
     void documentOutsideItsFolderIsRefused()

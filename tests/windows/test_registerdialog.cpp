@@ -1,3 +1,4 @@
+#include "comparedialog.h"
 #include "dboperator.h"
 #include "dialoganswerer.h"
 #include "emulatorprocess.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@ namespace {
 constexpr int kNarrowCid = 50;
 constexpr int kWideCid = 51;
 constexpr int kTwentyCid = 52;
+constexpr int kNamedCid = 53;
 
 ChipInfo chipOf(int cid, const QString &name)
 {
@@ -40,6 +43,28 @@ QStringList gridTexts(RegisterDialog &dialog)
         }
     }
     return texts;
+}
+
+QPalette palette(const QColor &base, const QColor &text, const QColor &highlight)
+{
+    QPalette p;
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Highlight, highlight);
+    return p;
+}
+
+QStringList rowTexts(CompareDialog *compare)
+{
+    const QAbstractItemModel *model = compare->findChild<QTableView *>()->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 QModelIndex cellOf(RegisterDialog &dialog, const QString &name)
@@ -148,14 +173,21 @@ private slots:
         // What the program knows: register values all 0 but 0x1A.
         FixtureDatabase known(dir.filePath(QStringLiteral("chips.db")));
         QVERIFY2(
-            known.build(QStringList {
-                            QStringLiteral(
-                                "INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
-                                "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
-                                "(50,9,127,0,''),(50,10,128,0,'')"),
-                            QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),"
-                                           "(51,3,256,0,''),(51,4,261,0,'')"),
-                        }
+            known.build(
+                QStringList {
+                    QStringLiteral(
+                        "INSERT INTO registerTable VALUES(50,1,1,0,''),(50,2,2,0,''),(50,3,3,0,''),"
+                        "(50,4,4,0,''),(50,5,5,0,''),(50,6,6,0,''),(50,7,7,0,''),(50,8,26,63,''),"
+                        "(50,9,127,0,''),(50,10,128,0,'')"),
+                    QStringLiteral("INSERT INTO registerTable VALUES(51,1,0,0,''),(51,2,5,0,''),"
+                                   "(51,3,256,0,''),(51,4,261,0,'')"),
+                    // Named registers; register 1 holds two settings' fields.
+                    QStringLiteral("INSERT INTO registerTable VALUES(53,1,1,0,'MODE'),(53,2,2,16,'LEVEL')"),
+                    QStringLiteral("INSERT INTO itemsTable VALUES(53,1,256,0,0,0,1,'Mode','','','','',''),"
+                                   "(53,1,257,0,0,1,1,'Band','','','','','')"),
+                    QStringLiteral("INSERT INTO registerFieldTable VALUES"
+                                   "(53,1,256,1,0,2,0,0,'',1,0,0,''),(53,2,257,1,4,4,0,0,'',1,0,0,'')"),
+                }
                 + twenty),
             qPrintable(known.errorString()));
         DbOperator::setDatabasePath(known.path());
@@ -166,6 +198,7 @@ private slots:
                      QStringLiteral(
                          "INSERT INTO registerTable VALUES(51,1,0,17,''),(51,2,5,51,''),(51,3,256,34,''),"
                          "(51,4,261,68,'')"),
+                     QStringLiteral("INSERT INTO registerTable VALUES(53,1,1,0,''),(53,2,2,34,'')"),
                  }),
             qPrintable(board.errorString()));
         boardDb = board.path();
@@ -424,6 +457,163 @@ private slots:
             (QStringList {
                 "Tips:|Reg03 read value is failed: \n", "Tips:|Reg03 write value is failed: \n" }));
         QVERIFY(board.writtenRegisters().isEmpty());
+    }
+
+    void fieldsOfMasks_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("none") << 0x00 << QStringList();
+        QTest::newRow("whole register") << 0xFF << QStringList { "[7:0] F" };
+        QTest::newRow("one bit") << 0x80 << QStringList { "[7] F" };
+        QTest::newRow("two runs, lowest first") << 0x32 << QStringList { "[1] F", "[5:4] F" };
+        QTest::newRow("bits above a byte ignored") << 0x1F0 << QStringList { "[7:4] F" };
+    }
+
+    void fieldsOfMasks()
+    {
+        QFETCH(int, mask);
+        QFETCH(QStringList, fields);
+        QStringList texts;
+        for (const RegisterField &field : fieldsOfMask(QStringLiteral("F"), quint32(mask)))
+            texts << registerFieldText(field);
+        QCOMPARE(texts, fields);
+    }
+
+    void changedCellsReadOnAnyPalette_data()
+    {
+        QTest::addColumn<QPalette>("colours");
+        QTest::addColumn<bool>("readableBase");
+        QTest::newRow("light") << palette(Qt::white, Qt::black, QColor(0x30, 0x8c, 0xc6)) << true;
+        QTest::newRow("dark") << palette(
+            QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1), QColor(0x3d, 0xae, 0xe9))
+                              << true;
+        QTest::newRow("dark, pale highlight")
+            << palette(QColor(0x20, 0x20, 0x20), Qt::white, QColor(0xdd, 0xee, 0xff)) << true;
+        // Text that barely reads on its own base: the faintest tint.
+        QTest::newRow("grey on grey") << palette(Qt::gray, Qt::darkGray, Qt::blue) << false;
+    }
+
+    void changedCellsReadOnAnyPalette()
+    {
+        QFETCH(QPalette, colours);
+        QFETCH(bool, readableBase);
+        QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white)), 21);
+        QCOMPARE(contrastRatio(Qt::red, Qt::red), 1.0);
+        const QColor tint = changedCellColour(colours);
+        QVERIFY(tint != colours.color(QPalette::Base));
+        if (readableBase)
+            QVERIFY2(contrastRatio(tint, colours.color(QPalette::Text)) >= 4.5, qPrintable(tint.name()));
+    }
+
+    void comparison()
+    {
+        // The settings behind each register come from what each wrote.
+        const QMap<int, QMap<int, quint32>> writes { { 0x100, { { 1, 0x03 } } },
+            { 0x101, { { 1, 0xF0 }, { 2, 0x00 } } }, { 0x102, { { 3, 0x32 } } } };
+        RegisterData data;
+        data.registers = { { 1, 0x153 }, { 2, 0x10 }, { 3, 0x05 } };
+        const PageRegisters page = pageRegisters(data, writes, [](int eid) {
+            return QStringList { "Mode", "Band", "Odd" }.value(eid - 0x100);
+        });
+        QVERIFY(page.valid);
+        QCOMPARE(page.drivers.keys(), (QList<int> { 1, 3 }));
+        QCOMPARE(driversText(page.drivers.value(1)), QStringLiteral("Mode [1:0]; Band [7:4]"));
+        QCOMPARE(driversText(page.drivers.value(3)), QStringLiteral("Odd [5:4, 1]"));
+        QCOMPARE(driverFields(page.drivers.value(1)).size(), 2);
+
+        // Low bytes are compared; a register the board did not answer differs.
+        const QVector<RegisterDifference> differences = compareRegisters({ { 1, 0x53 }, { 2, 0x22 } }, page);
+        QCOMPARE(differences.size(), 2);
+        QCOMPARE(differences.at(0), (RegisterDifference { 2, 0x22, 0x10, {} }));
+        QCOMPARE(differences.at(1), (RegisterDifference { 3, -1, 0x05, page.drivers.value(3) }));
+    }
+
+    void namesFieldsAndChanges()
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start(boardArgs(kNamedCid)));
+        openBoard(board);
+        RegisterDialog dialog(chipOf(kNamedCid, QStringLiteral("F1")));
+        dialog.show();
+        QTRY_COMPARE(
+            cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
+
+        // The cell's own text stays as it is; the name is drawn below it
+        // (rows are tall enough for two lines) and is the tooltip's first line.
+        auto *table = dialog.findChild<QTableView *>();
+        QVERIFY(table->rowHeight(0) >= 2 * table->fontMetrics().lineSpacing());
+        const QModelIndex mode = cellOf(dialog, QStringLiteral("Reg01"));
+        const QModelIndex level = cellOf(dialog, QStringLiteral("Reg02"));
+        QCOMPARE(mode.data(Qt::ToolTipRole).toString(), QStringLiteral("MODE\nDefault 0x00"));
+        QCOMPARE(level.data(Qt::ToolTipRole).toString(),
+            QStringLiteral("LEVEL\nDefault 0x10; this value differs"));
+        QVERIFY(!mode.data(Qt::BackgroundRole).isValid());
+        QCOMPARE(level.data(Qt::BackgroundRole).value<QBrush>().color(), changedCellColour(table->palette()));
+
+        // The fields of the register chosen, highest bits first, and on the bit boxes.
+        clickCell(dialog, QStringLiteral("Reg01"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("regNameLabel"))->text(),
+            QStringLiteral("MODE, default 0x00"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("fieldsLabel"))->text(),
+            QStringLiteral("[7:4] Band\n[1:0] Mode"));
+        QCOMPARE(
+            dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->toolTip(), QStringLiteral("[7:4] Band"));
+        QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("bit2"))->toolTip(), QString());
+
+        // A single write tints the cell it changes.
+        setHex(dialog, QStringLiteral("0x05"));
+        QTest::mouseClick(button(&dialog, QStringLiteral("Write")), Qt::LeftButton);
+        QCOMPARE(cellOf(dialog, QStringLiteral("Reg01")).data().toString(), QStringLiteral("Reg01 = 0x05"));
+        QVERIFY(cellOf(dialog, QStringLiteral("Reg01")).data(Qt::BackgroundRole).isValid());
+        // Without a page there is nothing to compare with.
+        QVERIFY(!button(&dialog, QStringLiteral("Compare with Page"))->isVisible());
+    }
+
+    void compareWithAPage()
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start(boardArgs(kNamedCid) + QStringList { "--fail-register", "0x31" }));
+        openBoard(board);
+        RegisterDialog dialog(chipOf(kNamedCid, QStringLiteral("F1")));
+        PageRegisters page;
+        page.valid = true;
+        // Register 0x30 and 0x31 are the page's, not the table's; 0x31 the board refuses.
+        page.values = { { 1, 0x100 }, { 2, 0x10 }, { 0x30, 0x05 }, { 0x31, 0x01 } };
+        page.drivers[2] = { { 0x101, QStringLiteral("Level"), 0xFF } };
+        page.drivers[0x30] = { { 0x102, QStringLiteral("Extra"), 0x0F } };
+        dialog.setPageSource([&page] { return page; });
+        dialog.show();
+        QTRY_COMPARE(
+            cellOf(dialog, QStringLiteral("Reg02")).data().toString(), QStringLiteral("Reg02 = 0x22"));
+
+        QPushButton *compare = button(&dialog, QStringLiteral("Compare with Page"));
+        QVERIFY(compare->isVisible());
+        DialogAnswerer dialogs;
+        const int requests = board.requestLines().size();
+        QTest::mouseClick(compare, Qt::LeftButton);
+        // One frame for the table's registers and the page's.
+        QCOMPARE(board.requestLines().mid(requests).size(), 1);
+        QVERIFY(board.requestLines().last().contains(QLatin1String("TYPE 1 ITEMS 4 ")));
+        QVERIFY(dialogs.seen().isEmpty());
+        auto *result = dialog.findChild<CompareDialog *>();
+        QVERIFY(result && result->isVisible());
+        QCOMPARE(result->findChild<QLabel *>(QStringLiteral("compareSummary"))->text(),
+            QStringLiteral("3 of the page's 4 registers differ on the board:"));
+        QCOMPARE(rowTexts(result),
+            (QStringList {
+                "0x02|LEVEL|0x22|0x10|Level [7:0]", "0x30||0x00|0x05|Extra [3:0]", "0x31||not read|0x01|" }));
+        // The grid keeps to the chip's registers.
+        QCOMPARE(gridTexts(dialog), (QStringList { "Reg01 = 0x00", "Reg02 = 0x22" }));
+
+        // Without a board, or with a page that gives no registers, it says so.
+        SerialManager::instance()->closePort();
+        QTest::mouseClick(compare, Qt::LeftButton);
+        page.values.clear();
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QCOMPARE(dialogs.titlesAndTexts(),
+            (QStringList { "Tips:|No board is connected; nothing was compared.",
+                "Tips:|The page gives no registers to compare with the board." }));
     }
 };
 

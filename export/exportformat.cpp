@@ -42,6 +42,12 @@ QString rfConfigHeaderText(
     return text;
 }
 
+QByteArray rfConfigHeaderBytes(
+    const QString &fileName, const QString &version, const QDateTime &when, const RegisterData &data)
+{
+    return rfConfigHeaderText(fileName, version, when, data).toLocal8Bit();
+}
+
 QByteArray sbinBytes(const RegisterData &data)
 {
     QByteArray bytes;

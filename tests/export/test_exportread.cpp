@@ -1,0 +1,239 @@
+// Reading exported register files back: headers as the window writes them
+// and as users edit them, .sbin images against a chip's addresses, and the
+// files that must be refused with a reason naming the line.
+#include "exportformat.h"
+#include "exportread.h"
+#include "registerdata.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using RegMap = QMap<int, int>;
+
+namespace {
+
+QByteArray headerAround(const QByteArray &list)
+{
+    return "#ifndef __RFCONFIG__\n#define __RFCONFIG__\n\nconst unsigned char rf_config[][2] = \n" + list
+        + "; \n\n#endif \n";
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestExportRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writtenHeaderReadsBack_data()
+    {
+        QTest::addColumn<RegMap>("registers");
+        QTest::newRow("one") << RegMap { { 0, 0 } };
+        QTest::newRow("bounds") << RegMap { { 0x00, 0x55 }, { 0x1A, 0x3F }, { 0x100, 0xFF },
+            { 0xFFFF, 0x01 } };
+    }
+
+    // What the window writes, with a description block that itself mentions
+    // rf_config and braces, reads back to the same registers.
+    void writtenHeaderReadsBack()
+    {
+        QFETCH(RegMap, registers);
+        RegisterData data;
+        data.description = descriptionLine(QStringLiteral("Chip"), QStringLiteral("KQ3530A"), QString())
+            + descriptionLine(
+                QStringLiteral("Note rf_config[][2] = {{1, 2}}"), QStringLiteral("x"), QString());
+        data.registers = registers;
+        const QByteArray bytes = rfConfigHeaderBytes(QStringLiteral("rfconfig.h"), QStringLiteral("V2.5"),
+            QDateTime(QDate(2026, 1, 2), QTime(3, 4)), data);
+        const ExportedRegisters read = parseRfConfigHeader(bytes);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, registers);
+    }
+
+    void editedHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<RegMap>("registers");
+
+        QTest::newRow("one line") << QByteArray("const unsigned char rf_config[][2]={{0x00,0x55}};")
+                                  << RegMap { { 0, 0x55 } };
+        QTest::newRow("any order, no trailing comma")
+            << headerAround("{\n {0x1A, 0x3F},\n {0x00, 0x55}\n}") << RegMap { { 0, 0x55 }, { 0x1A, 0x3F } };
+        QTest::newRow("comments everywhere") << headerAround("{ /* first */ {0x01 /* reg */, // value next\n"
+                                                             " 0x02}, // done\n /* {0x03, 0x04}, */ }")
+                                             << RegMap { { 1, 2 } };
+        QTest::newRow("C number forms") << headerAround("{{10, 012u}, {0X0a0, 0xffUL}, {0, 0}}")
+                                        << RegMap { { 0, 0 }, { 10, 10 }, { 0xA0, 0xFF } };
+        QTest::newRow("comma inside a pair, spaces in the declarator") << QByteArray(
+            "static const uint8_t rf_config [ 2 ] [ 2 ] =\r\n{\r\n\t{ 0x05 , 0x06 , } ,\r\n{7,8},};")
+                                                                       << RegMap { { 5, 6 }, { 7, 8 } };
+        QTest::newRow("declared before, named in directives and strings") << QByteArray(
+            "#define RF_TABLE rf_config[][2] = {{9, 9}}\n"
+            "#if 0 /* rf_config[][2] = {{8, 8}} \\\n still the comment */\n#endif\n"
+            "extern const unsigned char rf_config[][2];\n"
+            "const char *name = \"rf_config[][2] = {{7, 7}}\";\n"
+            "const unsigned char rf_config[][2] = {{1, 1}};\n"
+            "int n = sizeof(rf_config) / sizeof(rf_config[0]);\n") << RegMap { { 1, 1 } };
+    }
+
+    void editedHeaders()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(RegMap, registers);
+        const ExportedRegisters read = parseRfConfigHeader(text);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, registers);
+    }
+
+    void refusedHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+
+        const QString notHeader = QStringLiteral("the file is not an rf_config header");
+        QTest::newRow("empty") << QByteArray() << notHeader;
+        QTest::newRow("other text") << QByteArray("hello {0x01, 0x02}\n") << notHeader;
+        QTest::newRow("declaration only")
+            << QByteArray("extern const unsigned char rf_config[][2];") << notHeader;
+        QTest::newRow("three columns") << QByteArray("char rf_config[][3] = {{1, 2, 3}};") << notHeader;
+        QTest::newRow("address twice")
+            << headerAround("{\n{0x01, 0x02},\n{1, 0x03},\n}")
+            << QStringLiteral("line 7: the address 0x01 appears a second time (first "
+                              "on line 6)");
+        QTest::newRow("address too large")
+            << headerAround("{\n{0x10000, 0x02},\n}")
+            << QStringLiteral("line 6: the address 0x10000 is outside 0x0000..0xFFFF");
+        QTest::newRow("value not a byte")
+            << headerAround("{\n{0x12,\n 0x1234},\n}")
+            << QStringLiteral("line 7: the value 0x1234 of address 0x12 is outside "
+                              "0x00..0xFF");
+        QTest::newRow("negative value")
+            << headerAround("{{1, -1}}") << QStringLiteral("the value -1 of address 0x01 is outside");
+        QTest::newRow("huge address") << headerAround("{{0x123456789ABCDEF0123, 1}}")
+                                      << QStringLiteral("the address 0x123456789ABCDEF0123 is outside");
+        QTest::newRow("no comma") << headerAround(
+            "{{1 2}}") << QStringLiteral("line 5: expected \",\" between address and value, found \"2\"");
+        QTest::newRow("three numbers")
+            << headerAround("{{1, 2, 3}}") << QStringLiteral("expected \"}\" after the value, found \"3\"");
+        QTest::newRow("not a number")
+            << headerAround("{{0x1G, 1}}") << QStringLiteral("expected a register address, found \"0x1G\"");
+        QTest::newRow("a name for a number")
+            << headerAround("{{REG_A, 1}}") << QStringLiteral("expected a register address, found \"REG_A\"");
+        QTest::newRow("pairs not in braces")
+            << headerAround("{0x01, 0x02}") << QStringLiteral("expected \"{\" of an address/value pair");
+        QTest::newRow("no list") << QByteArray("const unsigned char rf_config[][2] = table;")
+                                 << QStringLiteral("expected \"{\" after rf_config[][2] =, found \"table\"");
+        QTest::newRow("empty list") << headerAround("{ }")
+                                    << QStringLiteral("line 4: rf_config holds no address/value pairs");
+        QTest::newRow("file ends inside")
+            << QByteArray("\nconst unsigned char rf_config[][2] = {{1, 2},")
+            << QStringLiteral("the file ends inside rf_config (begun on line 2)");
+        QTest::newRow("comment never ends")
+            << QByteArray("const unsigned char rf_config[][2] = {\n/* {1, 2}}; ")
+            << QStringLiteral("line 2: a comment that never ends");
+        QTest::newRow("two definitions")
+            << QByteArray("char rf_config[][2] = {{1, 2}};\nchar rf_config[][2] = "
+                          "{{3, 4}};")
+            << QStringLiteral("line 2: a second definition of rf_config (the first "
+                              "is on line 1)");
+        QByteArray big = headerAround("{{1, 2}}");
+        big.append(QByteArray(int(kMaxExportedFileBytes), ' '));
+        QTest::newRow("oversized") << big << QStringLiteral("larger than an exported register file can be");
+    }
+
+    void refusedHeaders()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        const ExportedRegisters read = parseRfConfigHeader(text);
+        QVERIFY(!read.ok);
+        QVERIFY(read.registers.isEmpty());
+        QVERIFY2(read.error.contains(error), qPrintable(read.error));
+    }
+
+    void sbin_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVector<int>>("addresses");
+        QTest::addColumn<RegMap>("registers");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("chip order, duplicates once")
+            << QByteArray::fromHex("55003f00") << QVector<int> { 0x1A, 0x00, 0x1A }
+            << RegMap { { 0, 0x55 }, { 0x1A, 0x3F } } << QString();
+        QTest::newRow("odd length") << QByteArray::fromHex("550000") << QVector<int> { 0, 1 } << RegMap()
+                                    << QStringLiteral("odd length of 3 bytes");
+        QTest::newRow("too few") << QByteArray::fromHex("5500") << QVector<int> { 0, 1 } << RegMap()
+                                 << QStringLiteral("the image holds 1 registers; the chip has 2");
+        QTest::newRow("too many") << QByteArray::fromHex("550055005500") << QVector<int> { 0, 1 } << RegMap()
+                                  << QStringLiteral("the image holds 3 registers; the chip has 2");
+        QTest::newRow("not a byte") << QByteArray::fromHex("55003f01") << QVector<int> { 0, 0x1A } << RegMap()
+                                    << QStringLiteral("byte 2 (register 0x1A): the value 0x013F is outside");
+        QTest::newRow("no addresses")
+            << QByteArray() << QVector<int>() << RegMap() << QStringLiteral("no registers");
+        QTest::newRow("oversized") << QByteArray(int(kMaxExportedFileBytes) + 2, '\0') << QVector<int> { 0 }
+                                   << RegMap() << QStringLiteral("larger than");
+    }
+
+    void sbin()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVector<int>, addresses);
+        QFETCH(RegMap, registers);
+        QFETCH(QString, error);
+        const ExportedRegisters read = parseSbinImage(bytes, addresses);
+        QCOMPARE(read.ok, error.isEmpty());
+        QCOMPARE(read.registers, registers);
+        QVERIFY2(read.error.contains(error), qPrintable(read.error));
+    }
+
+    // The written image reads back through the chip's addresses.
+    void writtenSbinReadsBack()
+    {
+        RegisterData data;
+        data.registers = { { 0x00, 0x55 }, { 0x1A, 0x3F }, { 0x30, 0x00 } };
+        const ExportedRegisters read = parseSbinImage(sbinBytes(data), data.registers.keys().toVector());
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, data.registers);
+    }
+
+    // Files: the kind by suffix, errors naming the file, the size bounded
+    // before anything is parsed.
+    void files()
+    {
+        QTemporaryDir dir;
+        const QString sbin = dir.filePath(QStringLiteral("board.SBIN"));
+        const QString header = dir.filePath(QStringLiteral("board.h"));
+        const QString big = dir.filePath(QStringLiteral("big.h"));
+        QVERIFY(writeFile(sbin, QByteArray::fromHex("5500")));
+        QVERIFY(writeFile(header, "char rf_config[][2] = {{3, 4}};"));
+        QVERIFY(writeFile(big, QByteArray(int(kMaxExportedFileBytes) + 1, ' ')));
+
+        ExportedRegisters read = readExportedFile(sbin, { 7 });
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, (RegMap { { 7, 0x55 } }));
+        read = readExportedFile(header, { 7 });
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, (RegMap { { 3, 4 } }));
+
+        read = readExportedFile(big, {});
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.startsWith(QStringLiteral("big.h: the file is larger")), qPrintable(read.error));
+        read = readExportedFile(dir.filePath(QStringLiteral("missing.h")), {});
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.contains(QStringLiteral("missing.h cannot be read")), qPrintable(read.error));
+        read = readExportedFile(sbin, { 7, 8 });
+        QVERIFY2(read.error.startsWith(QStringLiteral("board.SBIN: the image holds 1 registers")),
+            qPrintable(read.error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportRead)
+#include "test_exportread.moc"
