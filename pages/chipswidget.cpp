@@ -10,6 +10,8 @@
 #include "settingsmodel.h"
 #include "taskthread.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -214,6 +217,12 @@ void ChipsWidget::adoptTabPages()
     for (const TabEntry &entry : qAsConst(tabs)) {
         tabWidget->addTab(entry.widget, entry.tabName);
         entry.widget->setStyleSheet(kBorderless);
+        // The box alone re-reads its rules, which the text alone does not
+        // make it do, and lays out its frame and title by them.
+        entry.widget->style()->unpolish(entry.widget);
+        entry.widget->style()->polish(entry.widget);
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(entry.widget, &styleChange);
     }
 }
 

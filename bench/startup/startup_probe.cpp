@@ -67,7 +67,8 @@ private:
         getrusage(RUSAGE_SELF, &usage);
         const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        std::printf("%s first-paint-ms %.3f cpu-ms %.3f peak-rss-kib %ld\n", what, ms, cpuMs, usage.ru_maxrss);
+        std::printf(
+            "%s first-paint-ms %.3f cpu-ms %.3f peak-rss-kib %ld\n", what, ms, cpuMs, usage.ru_maxrss);
         std::fflush(stdout);
         // No teardown: the main window would ask before closing, and the
         // figures are taken.
