@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
     std::printf("package: %d files, %.1f MB of content, %.1f MB compressed\n", kFiles, kTotalBytes / 1e6,
         QFileInfo(package).size() / 1e6);
 
-    QVector<double> verify, hashTool, install, unzipTool, verifyRatio, installRatio;
+    QVector<double> verify, hashTool, install, unzipTool, verifyRatio, installRatio, wholeRatio;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
@@ -190,6 +190,9 @@ int main(int argc, char *argv[])
         QDir(unzipped).removeRecursively();
         unzipTool << runShell(QStringLiteral("unzip -q -o '%1' -d '%2'").arg(package, unzipped));
         installRatio << install.last() / unzipTool.last();
+        // runUpdate checks the whole package again before it stages it, and
+        // flushes the file system at the end; the tools do neither.
+        wholeRatio << install.last() / (hashTool.last() + unzipTool.last());
     }
     printTimes("verifyPackage", verify);
     printTimes("unzip -p | sha256sum", hashTool);
@@ -198,5 +201,6 @@ int main(int argc, char *argv[])
     std::printf("ratio verify / (unzip -p | sha256sum)   %5.2f  (median of the rounds' ratios)\n",
         median(verifyRatio));
     std::printf("ratio install / unzip -d                 %5.2f\n", median(installRatio));
+    std::printf("ratio runUpdate / (unzip -p | sha256sum + unzip -d)  %5.2f\n", median(wholeRatio));
     return 0;
 }
