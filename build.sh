@@ -16,7 +16,7 @@ PACKAGES=(
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libsodium-dev libzip-dev sqlite3
     clang libclang-rt-14-dev
-    python3 iputils-ping
+    python3 iputils-ping ccache
     dpkg-dev desktop-file-utils appstream
 )
 

@@ -13,20 +13,32 @@
 namespace {
 
 // Columns are taken by position; a position the table lacks reads as 0 or as
-// an empty text, and so does NULL.
-int intAt(const QSqlQuery &q, int i)
+// an empty text, and so does NULL. The number of columns is read once per
+// query: the query's record is built anew at each call.
+struct Row
 {
-    return i < q.record().count() ? q.value(i).toInt() : 0;
+    const QSqlQuery &q;
+    int columns;
+    explicit Row(const QSqlQuery &query)
+        : q(query)
+        , columns(query.record().count())
+    {
+    }
+};
+
+int intAt(const Row &r, int i)
+{
+    return i < r.columns ? r.q.value(i).toInt() : 0;
 }
 
-QString textAt(const QSqlQuery &q, int i)
+QString textAt(const Row &r, int i)
 {
-    return i < q.record().count() ? q.value(i).toString() : QString();
+    return i < r.columns ? r.q.value(i).toString() : QString();
 }
 
-double realAt(const QSqlQuery &q, int i)
+double realAt(const Row &r, int i)
 {
-    return i < q.record().count() ? q.value(i).toDouble() : 0.0;
+    return i < r.columns ? r.q.value(i).toDouble() : 0.0;
 }
 
 // Number of live DbOperator objects. They share one connection, so only the
@@ -143,19 +155,20 @@ bool DbOperator::findChipsTable(QVector<ChipInfo> &out, int cid, const QString &
     QSqlQuery q(db);
     if (!exec(q, sql, binds, "findChipsTable", 101))
         return false;
+    const Row row(q);
     while (q.next()) {
         ChipInfo r;
-        r.cid = intAt(q, 0);
-        r.type = intAt(q, 1);
-        r.name = textAt(q, 2);
-        r.function = textAt(q, 3);
-        r.band = textAt(q, 4);
-        r.modulation = textAt(q, 5);
-        r.dataRate = textAt(q, 6);
-        r.package = textAt(q, 7);
-        r.buttonMask = intAt(q, 8);
-        const QString groups = textAt(q, 9);
-        r.remark = textAt(q, 10);
+        r.cid = intAt(row, 0);
+        r.type = intAt(row, 1);
+        r.name = textAt(row, 2);
+        r.function = textAt(row, 3);
+        r.band = textAt(row, 4);
+        r.modulation = textAt(row, 5);
+        r.dataRate = textAt(row, 6);
+        r.package = textAt(row, 7);
+        r.buttonMask = intAt(row, 8);
+        const QString groups = textAt(row, 9);
+        r.remark = textAt(row, 10);
         if (!groups.isEmpty())
             findMapTable(r.documents, groups);
         out.append(r);
@@ -173,14 +186,15 @@ bool DbOperator::findGroupTable(QVector<GroupInfo> &out, int cid, int page)
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findGroupTable", 102))
         return false;
+    const Row row(q);
     while (q.next()) {
         GroupInfo r;
-        r.cid = intAt(q, 0);
-        r.gid = intAt(q, 1);
-        r.page = intAt(q, 2);
-        r.title = textAt(q, 3);
-        r.tabName = textAt(q, 4);
-        r.remark = textAt(q, 5);
+        r.cid = intAt(row, 0);
+        r.gid = intAt(row, 1);
+        r.page = intAt(row, 2);
+        r.title = textAt(row, 3);
+        r.tabName = textAt(row, 4);
+        r.remark = textAt(row, 5);
         out.append(r);
     }
     return true;
@@ -198,21 +212,22 @@ bool DbOperator::findItemsTable(QVector<ItemInfo> &out, int cid, int gid, int ei
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findItemsTable", 103))
         return false;
+    const Row row(q);
     while (q.next()) {
         ItemInfo r;
-        r.cid = intAt(q, 0);
-        r.gid = intAt(q, 1);
-        r.eid = intAt(q, 2);
-        r.oid = intAt(q, 3);
-        r.row = intAt(q, 4);
-        r.column = intAt(q, 5);
-        r.enabled = intAt(q, 6);
-        r.name = textAt(q, 7);
-        r.min = textAt(q, 8);
-        r.max = textAt(q, 9);
-        r.defValue = textAt(q, 10);
-        r.unit = textAt(q, 11);
-        r.remark = textAt(q, 12);
+        r.cid = intAt(row, 0);
+        r.gid = intAt(row, 1);
+        r.eid = intAt(row, 2);
+        r.oid = intAt(row, 3);
+        r.row = intAt(row, 4);
+        r.column = intAt(row, 5);
+        r.enabled = intAt(row, 6);
+        r.name = textAt(row, 7);
+        r.min = textAt(row, 8);
+        r.max = textAt(row, 9);
+        r.defValue = textAt(row, 10);
+        r.unit = textAt(row, 11);
+        r.remark = textAt(row, 12);
         out.append(r);
     }
     return true;
@@ -226,12 +241,13 @@ bool DbOperator::findOptionTable(QVector<OptionInfo> &out, int oid)
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findOptionTable", 104))
         return false;
+    const Row row(q);
     while (q.next()) {
         OptionInfo r;
-        r.oid = intAt(q, 0);
-        r.id = intAt(q, 1);
-        r.text = textAt(q, 2);
-        r.pattern = textAt(q, 3);
+        r.oid = intAt(row, 0);
+        r.id = intAt(row, 1);
+        r.text = textAt(row, 2);
+        r.pattern = textAt(row, 3);
         out.append(r);
     }
     return true;
@@ -247,14 +263,15 @@ bool DbOperator::findTabLinkTable(QVector<TabLinkInfo> &out, int cid, int eid)
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findTabLinkTable", 105))
         return false;
+    const Row row(q);
     while (q.next()) {
         TabLinkInfo r;
-        r.cid = intAt(q, 0);
-        r.id = intAt(q, 1);
-        r.eid = intAt(q, 2);
-        r.index = intAt(q, 3);
-        r.gid = intAt(q, 4);
-        r.remark = textAt(q, 5);
+        r.cid = intAt(row, 0);
+        r.id = intAt(row, 1);
+        r.eid = intAt(row, 2);
+        r.index = intAt(row, 3);
+        r.gid = intAt(row, 4);
+        r.remark = textAt(row, 5);
         out.append(r);
     }
     return true;
@@ -270,21 +287,22 @@ bool DbOperator::findItemsLinkTable(QVector<ItemsLinkInfo> &out, int cid, int ac
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findItemsLinkTable", 106))
         return false;
+    const Row row(q);
     while (q.next()) {
         ItemsLinkInfo r;
-        r.cid = intAt(q, 0);
-        r.id = intAt(q, 1);
-        r.activeEid = intAt(q, 2);
-        r.activeIndex = intAt(q, 3);
-        r.eid = intAt(q, 4);
-        r.oid = intAt(q, 5);
-        r.enabled = intAt(q, 6);
-        r.name = textAt(q, 7);
-        r.min = textAt(q, 8);
-        r.max = textAt(q, 9);
-        r.defValue = textAt(q, 10);
-        r.unit = textAt(q, 11);
-        r.remark = textAt(q, 12);
+        r.cid = intAt(row, 0);
+        r.id = intAt(row, 1);
+        r.activeEid = intAt(row, 2);
+        r.activeIndex = intAt(row, 3);
+        r.eid = intAt(row, 4);
+        r.oid = intAt(row, 5);
+        r.enabled = intAt(row, 6);
+        r.name = textAt(row, 7);
+        r.min = textAt(row, 8);
+        r.max = textAt(row, 9);
+        r.defValue = textAt(row, 10);
+        r.unit = textAt(row, 11);
+        r.remark = textAt(row, 12);
         out.append(r);
     }
     return true;
@@ -300,13 +318,14 @@ bool DbOperator::findRegTable(QVector<RegisterInfo> &out, int cid, int rid)
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findRegTable", 107))
         return false;
+    const Row row(q);
     while (q.next()) {
         RegisterInfo r;
-        r.cid = intAt(q, 0);
-        r.id = intAt(q, 1);
-        r.rid = intAt(q, 2);
-        r.value = intAt(q, 3);
-        r.name = textAt(q, 4);
+        r.cid = intAt(row, 0);
+        r.id = intAt(row, 1);
+        r.rid = intAt(row, 2);
+        r.value = intAt(row, 3);
+        r.name = textAt(row, 4);
         out.append(r);
     }
     return true;
@@ -324,21 +343,22 @@ bool DbOperator::findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid
     QSqlQuery q(db);
     if (!exec(q, sql, {}, "findRegisterFieldTable", 111))
         return false;
+    const Row row(q);
     while (q.next()) {
         RegisterFieldInfo r;
-        r.cid = intAt(q, 0);
-        r.id = intAt(q, 1);
-        r.eid = intAt(q, 2);
-        r.rid = intAt(q, 3);
-        r.lsb = intAt(q, 4);
-        r.width = intAt(q, 5);
-        r.valueLsb = intAt(q, 6);
-        r.encoding = intAt(q, 7);
-        r.options = textAt(q, 8);
-        r.scale = realAt(q, 9);
-        r.offset = realAt(q, 10);
-        r.rounding = intAt(q, 11);
-        r.remark = textAt(q, 12);
+        r.cid = intAt(row, 0);
+        r.id = intAt(row, 1);
+        r.eid = intAt(row, 2);
+        r.rid = intAt(row, 3);
+        r.lsb = intAt(row, 4);
+        r.width = intAt(row, 5);
+        r.valueLsb = intAt(row, 6);
+        r.encoding = intAt(row, 7);
+        r.options = textAt(row, 8);
+        r.scale = realAt(row, 9);
+        r.offset = realAt(row, 10);
+        r.rounding = intAt(row, 11);
+        r.remark = textAt(row, 12);
         out.append(r);
     }
     return true;
@@ -355,8 +375,9 @@ bool DbOperator::findMapTable(QMap<QString, QString> &out, const QString &groups
     QSqlQuery q(db);
     if (!exec(q, sql, binds, "findMapTable", 108))
         return false;
+    const Row row(q);
     while (q.next())
-        out.insert(textAt(q, 0), textAt(q, 1));
+        out.insert(textAt(row, 0), textAt(row, 1));
     return true;
 }
 
@@ -366,8 +387,9 @@ QString DbOperator::findMapTableByKey(const QString &key)
     QSqlQuery q(db);
     if (!exec(q, QStringLiteral("select * from mapTable where key=?"), { key }, "findMapTableByKey", 109))
         return result;
+    const Row row(q);
     while (q.next())
-        result = textAt(q, 1);
+        result = textAt(row, 1);
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include "settingsmodel.h"
 #include "taskthread.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,11 +39,17 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     , chip(chipInfo)
 {
     chipWidget = createChipWidget(chip);
+    // The replays below may set the shown tab pages and the panel anew for
+    // every selector they pass; the widgets follow once, when they are done.
+    replaying = true;
     build();
     // Once for the initial values, so the tabs and the panel already follow
     // the selectors when the window first shows.
     chipWidget->initItemsLinks();
     chipWidget->initTabLinks();
+    replaying = false;
+    replacePanel(chipWidget->model()->panelIndex());
+    showTabs();
     chipWidget->model()->markStarted();
 }
 
@@ -56,7 +65,11 @@ void ChipsWidget::build()
 {
     SettingsModel *settings = chipWidget->model();
     auto *main = new QVBoxLayout;
-    tabWidget = new QTabWidget;
+    // In its place from the start and styled before any page is added: each
+    // page then takes the style on its way in, before anything of it is
+    // polished, and the styled tab widget never moves again (a styled tree
+    // that moves is polished anew as a whole).
+    tabWidget = new QTabWidget(chipWidget);
     tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab { height: 32px; }"));
 
     for (const GroupInfo &group : settings->groups()) {
@@ -75,9 +88,12 @@ void ChipsWidget::build()
             auto *boxRow = new QHBoxLayout;
             boxRow->addWidget(box);
 
-            extraPanel = chipWidget->createExtraPanel(qMax(0, settings->panelIndex()));
             extraLayout = new QVBoxLayout;
-            extraLayout->addWidget(extraPanel);
+            // While replaying, the panel is made once the replays are done.
+            if (!replaying) {
+                extraPanel = chipWidget->createExtraPanel(qMax(0, settings->panelIndex()));
+                extraLayout->addWidget(extraPanel);
+            }
             auto *panelRow = new QHBoxLayout;
             panelRow->addStretch();
             panelRow->addLayout(extraLayout);
@@ -94,7 +110,6 @@ void ChipsWidget::build()
             auto *box = chipWidget->createTabGroup(group.gid);
             if (auto *groupBox = qobject_cast<QGroupBox *>(box))
                 groupBox->setTitle(group.title);
-            box->setStyleSheet(kBorderless);
             tabs.append(TabEntry { group.gid, group.tabName, box });
             break;
         }
@@ -105,7 +120,10 @@ void ChipsWidget::build()
 
     if (tabs.isEmpty())
         tabWidget->hide();
-    showTabs();
+    else
+        adoptTabPages();
+    if (!replaying)
+        showTabs();
     connect(tabWidget, &QTabWidget::currentChanged, this, [this](int position) {
         if (!showingTabs)
             chipWidget->model()->setCurrentTab(position);
@@ -126,6 +144,7 @@ void ChipsWidget::build()
     own->setSpacing(0);
     own->setContentsMargins(0, 0, 0, 0);
     own->addWidget(chipWidget);
+    applyStyleSheets();
 
     // One ticker and one search for the whole process, however many chip
     // windows come and go.
@@ -162,7 +181,7 @@ QWidget *ChipsWidget::createButtonColumn()
     };
 
     auto *column = new QGroupBox;
-    column->setStyleSheet(kBorderless);
+    buttonColumn = column;
     auto *layout = new QVBoxLayout(column);
     layout->addStretch();
     for (const Button &b : buttons) {
@@ -183,19 +202,64 @@ QWidget *ChipsWidget::createButtonColumn()
     return column;
 }
 
+void ChipsWidget::adoptTabPages()
+{
+    // Every tab page belongs to the tab widget from the start, on show or
+    // not, and never moves to another parent: a styled tree that moves is
+    // polished anew as a whole. A page takes the tab widget's style on its
+    // way in, before anything of it is polished, and then keeps its own
+    // style sheet as a mere text; only a page that is already polished
+    // would be polished again by it. The first page added would be shown,
+    // and so polished, at once: a stand-in takes that place until the shown
+    // pages are chosen.
+    standIn = new QWidget;
+    tabWidget->addTab(standIn, QString());
+    for (const TabEntry &entry : qAsConst(tabs)) {
+        tabWidget->addTab(entry.widget, entry.tabName);
+        entry.widget->setStyleSheet(kBorderless);
+        // The box alone re-reads its rules, which the text alone does not
+        // make it do, and lays out its frame and title by them.
+        entry.widget->style()->unpolish(entry.widget);
+        entry.widget->style()->polish(entry.widget);
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(entry.widget, &styleChange);
+    }
+}
+
+void ChipsWidget::applyStyleSheets()
+{
+    // Set once the column holds its buttons: they take it unpolished.
+    buttonColumn->setStyleSheet(kBorderless);
+}
+
 void ChipsWidget::showTabs()
 {
-    showingTabs = true;
-    tabWidget->clear();
+    if (replaying)
+        return;
+    QVector<const TabEntry *> wanted;
     for (int gid : chipWidget->model()->shownTabs()) {
         for (const TabEntry &entry : qAsConst(tabs)) {
             // A page can be on show only once.
-            if (entry.gid == gid && tabWidget->indexOf(entry.widget) < 0) {
-                tabWidget->addTab(entry.widget, entry.tabName);
+            if (entry.gid == gid && !wanted.contains(&entry)) {
+                wanted.append(&entry);
                 break;
             }
         }
     }
+    // The pages that stay in front keep their places. Pages go from the
+    // back: taking away the current page would show (and so polish) the one
+    // behind it, page by page.
+    int keep = 0;
+    while (keep < wanted.size() && keep < tabWidget->count()
+        && tabWidget->widget(keep) == wanted.at(keep)->widget)
+        ++keep;
+    showingTabs = true;
+    for (int i = tabWidget->count() - 1; i >= keep; --i)
+        tabWidget->removeTab(i);
+    for (int i = keep; i < wanted.size(); ++i)
+        tabWidget->addTab(wanted.at(i)->widget, wanted.at(i)->tabName);
+    delete standIn;
+    standIn = nullptr;
     showingTabs = false;
     showCurrentTab();
 }
@@ -212,7 +276,7 @@ void ChipsWidget::showCurrentTab()
 
 void ChipsWidget::replacePanel(int index)
 {
-    if (!extraLayout)
+    if (!extraLayout || replaying)
         return;
     delete extraPanel;
     extraPanel = chipWidget->createExtraPanel(index);

@@ -85,15 +85,22 @@ private:
     void showWarning(const QString &text, const QString &details = QString());
     // The tab widget and the panel show what the model holds.
     void showTabs();
+    void adoptTabPages();
+    void applyStyleSheets();
     void showCurrentTab();
     void replacePanel(int index);
 
     ChipInfo chip;
     QVector<TabEntry> tabs;
     bool showingTabs = false;
+    // The link rules replay the initial values: the tabs and the panel wait.
+    bool replaying = false;
     ChipWidget *chipWidget = nullptr;
     QTabWidget *tabWidget = nullptr;
     QWidget *extraPanel = nullptr;
     QVBoxLayout *extraLayout = nullptr;
     QPushButton *setBtn = nullptr;
+    QWidget *buttonColumn = nullptr;
+    // Holds the tab widget's first place until the shown pages are chosen.
+    QWidget *standIn = nullptr;
 };

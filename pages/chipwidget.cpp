@@ -276,7 +276,11 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
     if (!settings->hasItem(info.eid))
         settings->addItem(info);
     const SettingItem *setting = settings->item(info.eid);
-    auto *item = new EditItem(info.eid, setting->label, setting->unit, layoutKind);
+    // A list is made a list from the start: switching it over later would
+    // show, and so polish, its drop-down list at once.
+    auto *item = setting->control.listMode && !setting->control.options.isEmpty()
+        ? new EditItem(info.eid, setting->label, setting->unit, setting->control.options, layoutKind)
+        : new EditItem(info.eid, setting->label, setting->unit, layoutKind);
     if (!setting->pattern.isEmpty())
         item->setValidator(validatorFor(setting->pattern));
     item->showState(*setting, SettingsModel::AllChanges);

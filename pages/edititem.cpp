@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,31 @@
 
 namespace {
 constexpr int kFieldWidth = 120;
+
+// A drop-down list that builds its popup when it is first opened. On a style
+// change (a style sheet above the item, set or inherited while the page is
+// put together) QComboBox builds its popup at once, only to pick the popup's
+// delegate; a page of many lists would build them all for nothing. As long
+// as the list has neither been polished nor built its popup, the change
+// carries nothing else: the popup picks its delegate when it is built, and
+// the list's sizes are worked out after it is polished.
+class ItemComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        // The popup is the list's only frame child.
+        if (event->type() == QEvent::StyleChange && !testAttribute(Qt::WA_WState_Polished)
+            && !findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+};
 constexpr int kStackedLayout = 2;
 constexpr int kStackedWidth = 170;
 constexpr int kStackedHeight = 60;
@@ -23,7 +49,7 @@ EditItem::EditItem(int eid, int layoutKind, QWidget *parent)
     : QWidget(parent)
     , itemId(eid)
 {
-    build(layoutKind);
+    build(layoutKind, false);
 }
 
 EditItem::EditItem(int eid, const QString &name, int layoutKind, QWidget *parent)
@@ -40,22 +66,26 @@ EditItem::EditItem(int eid, const QString &name, const QString &unit, int layout
 }
 
 EditItem::EditItem(int eid, const QString &name, const QStringList &options, int layoutKind, QWidget *parent)
-    : EditItem(eid, layoutKind, parent)
+    : QWidget(parent)
+    , itemId(eid)
 {
+    build(layoutKind, !options.isEmpty());
     setName(name);
     addItems(options);
 }
 
 EditItem::EditItem(int eid, const QString &name, const QString &unit, const QStringList &options,
     int layoutKind, QWidget *parent)
-    : EditItem(eid, layoutKind, parent)
+    : QWidget(parent)
+    , itemId(eid)
 {
+    build(layoutKind, !options.isEmpty());
     setName(name);
     setUnit(unit);
     addItems(options);
 }
 
-void EditItem::build(int layoutKind)
+void EditItem::build(int layoutKind, bool listMode)
 {
     checkBox = new QCheckBox;
     checkBox->hide();
@@ -67,8 +97,13 @@ void EditItem::build(int layoutKind)
     lineEdit->setFixedWidth(kFieldWidth);
     connect(lineEdit, &QLineEdit::textChanged, this, &EditItem::editChangeSlot);
 
-    comboBox = new QComboBox;
-    comboBox->hide();
+    // Only the field not in use is hidden: showing one later would polish it
+    // at once, long before the page is shown.
+    comboBox = new ItemComboBox;
+    if (listMode)
+        lineEdit->hide();
+    else
+        comboBox->hide();
     comboBox->setFixedWidth(kFieldWidth);
     // The index signal carries the new entry's text, as the text signal would.
     connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -146,7 +181,8 @@ QString EditItem::unit() const
 void EditItem::switchToListIfFilled()
 {
     if (comboBox->count() > 0) {
-        comboBox->show();
+        if (comboBox->isHidden())
+            comboBox->show();
         lineEdit->hide();
     }
 }
@@ -231,7 +267,8 @@ void EditItem::clear()
     lineEdit->clear();
     comboBox->clear();
     lineEdit->hide();
-    comboBox->show();
+    if (comboBox->isHidden())
+        comboBox->show();
 }
 
 void EditItem::editChangeSlot(const QString &text)
@@ -276,8 +313,11 @@ void EditItem::showState(const SettingItem &setting, int changes)
         if (lineEdit->text() != c.lineText)
             lineEdit->setText(c.lineText);
         if (c.listMode != isListMode()) {
-            comboBox->setVisible(c.listMode);
-            lineEdit->setVisible(!c.listMode);
+            QWidget *used = c.listMode ? static_cast<QWidget *>(comboBox) : lineEdit;
+            QWidget *unused = c.listMode ? static_cast<QWidget *>(lineEdit) : comboBox;
+            unused->hide();
+            if (used->isHidden())
+                used->show();
         }
     }
     if (changes & SettingsModel::EnabledChange)

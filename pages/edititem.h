@@ -102,7 +102,7 @@ private slots:
     void editChangeSlot(const QString &text);
 
 private:
-    void build(int layoutKind);
+    void build(int layoutKind, bool listMode);
     void switchToListIfFilled();
 
     QCheckBox *checkBox = nullptr;

@@ -2,12 +2,12 @@
 
 #include "entryname.h"
 #include "packagecheck.h"
+#include "sha256.h"
 #include "signature.h"
 
 #include <sodium.h>
 #include <zip.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -28,9 +28,16 @@ bool hashFile(const QString &path, QByteArray &sha256, qint64 &size)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return false;
+    Sha256 hash;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        hash.addData(chunk.constData(), n);
+    }
     sha256 = hash.result();
     size = file.size();
     return true;

@@ -2,11 +2,11 @@
 
 #include "entryname.h"
 #include "fileops.h"
+#include "sha256.h"
 #include "signature.h"
 
 #include <zip.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,13 +221,13 @@ bool stageFile(zip_t *za, const Entry &entry, const ManifestFile &listed, const 
             return false;
         }
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     qint64 total = 0;
     bool stopped = false;
     const bool read = readEntry(
         za, entry.index, listed.size,
         [&](const char *data, qint64 size) {
-            hash.addData(data, int(size));
+            hash.addData(data, size);
             if (!advance(size)) {
                 stopped = true;
                 return false;

@@ -52,6 +52,21 @@ constexpr int kProbeDelayMs = 50;
 // How often a closed window looks whether it may be deleted yet.
 constexpr int kIdlePollMs = 100;
 
+// The handles between the panes are black lines, as the style sheet
+// "QSplitter::handle{background:#000}" draws them, but from their palette: a
+// style sheet on the splitter would restyle, and polish anew, every widget
+// of the chip page below it.
+void paintHandlesBlack(QSplitter *splitter)
+{
+    for (int i = 0; i < splitter->count(); ++i) {
+        QSplitterHandle *handle = splitter->handle(i);
+        QPalette palette = handle->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        handle->setPalette(palette);
+        handle->setAutoFillBackground(true);
+    }
+}
+
 // The chip of that part number; false (and an empty chip) when there is none.
 // A database that cannot be read leaves failure with the reason.
 bool findChip(const QString &chipName, ChipInfo &chip, QString &failure)
@@ -101,13 +116,13 @@ void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
     splitter->addWidget(chips);
     if (AppConfig::instance()->showDebugConsole) {
         splitter->addWidget(console);
         // The previous main window hid it when it went away.
         console->show();
     }
+    paintHandlesBlack(splitter);
     statusView = new MainStatusBar(SerialManager::instance());
     setStatusBar(statusView);
     setChipsWidget(chips);

@@ -72,12 +72,6 @@ BoundsKind boundsKind(const SettingItem &s)
     return BoundsKind::None;
 }
 
-bool fullMatch(const QString &pattern, const QString &text)
-{
-    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
-    return re.match(text).hasMatch();
-}
-
 } // namespace
 
 bool SettingsModel::Snapshot::operator==(const Snapshot &o) const
@@ -158,6 +152,7 @@ bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *e
     panel = -1;
     panelTitles = QStringList();
     refusedPatterns.clear();
+    safePatterns.clear();
     for (int i = 0; i < kPanelTitles; ++i)
         panelTitles << QString();
     allItemLinks = records.itemLinks;
@@ -301,6 +296,16 @@ bool SettingsModel::isEnabled(int eid) const
     return s && s->enabled;
 }
 
+bool SettingsModel::fullMatch(const QString &pattern, const QString &text) const
+{
+    // Compiled once per pattern: every field of a list shares it, and the
+    // marks ask again after every change.
+    auto it = matchers.constFind(pattern);
+    if (it == matchers.cend())
+        it = matchers.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+    return it.value().match(text).hasMatch();
+}
+
 QString SettingsModel::validatorPattern(int oid) const
 {
     if (oid <= kLastListOid)
@@ -308,6 +313,9 @@ QString SettingsModel::validatorPattern(int oid) const
     const QVector<OptionInfo> rows = optionRows.value(oid);
     if (rows.isEmpty())
         return QString();
+    // Checked once per list: every setting of the list asks again.
+    if (safePatterns.contains(oid))
+        return rows.first().pattern;
     QString why;
     if (!isSafePattern(rows.first().pattern, &why)) {
         // Once per pattern and page: every setting of the list asks again.
@@ -321,6 +329,7 @@ QString SettingsModel::validatorPattern(int oid) const
         }
         return QString();
     }
+    safePatterns.insert(oid);
     return rows.first().pattern;
 }
 

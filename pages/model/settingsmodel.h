@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 
@@ -296,6 +297,7 @@ private:
     void changed(int eid, int changes);
     void tabIndexChanged(int eid, int index);
     QStringList listOptions(int oid) const;
+    bool fullMatch(const QString &pattern, const QString &text) const;
     bool beginEdit();
     void endEdit(bool outer);
     void updateModified();
@@ -314,6 +316,8 @@ private:
     QVector<TabLinkInfo> allTabLinks;
     QVector<RegisterInfo> registerRows;
     mutable QSet<int> refusedPatterns; // option lists whose pattern was refused (logged once)
+    mutable QSet<int> safePatterns; // option lists whose pattern was checked and taken
+    mutable QHash<QString, QRegularExpression> matchers; // anchored, by pattern
 
     QVector<Tab> tabPages;
     QVector<int> shown;

@@ -51,6 +51,17 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
+// Whether the hand-over to the updater (a single shot one second after a
+// good download) is still to come: nothing else can change the dialog once
+// it is not.
+bool handOverPending(QWidget *dialog)
+{
+    for (const QTimer *timer : dialog->findChildren<QTimer *>())
+        if (timer->isSingleShot() && timer->interval() == 1000 && timer->isActive())
+            return true;
+    return false;
+}
+
 // Waits until the downloaded package has been checked in the background.
 bool waitForPackageCheck(QWidget *dialog)
 {
@@ -272,7 +283,7 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     // "Yes" ended the download well before the server would have sent it all.
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
-    QTest::qWait(1300);
+    QVERIFY(!handOverPending(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
 }
 
@@ -339,7 +350,7 @@ void TestUpdateDialog::refusedPackage()
     QVERIFY(waitForPackageCheck(&dialog));
     QVERIFY2(labelText(&dialog, "statusLabel").startsWith("The package was refused"),
         qPrintable(labelText(&dialog, "statusLabel")));
-    QTest::qWait(1300);
+    QVERIFY(!handOverPending(&dialog));
     QVERIFY(labelText(&dialog, "statusLabel").startsWith("The package was refused"));
     QSettings(settingsFilePath(), QSettings::IniFormat).remove("update");
 }
@@ -365,7 +376,8 @@ void TestUpdateDialog::handOver()
         if (closeFirst) {
             MessageBoxAnswerer answerer({ QMessageBox::Yes });
             QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
-            QTest::qWait(1500);
+            QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+            QVERIFY(!handOverPending(&dialog));
             QCOMPARE(answerer.seenTexts.size(), 1);
             QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
         } else {
