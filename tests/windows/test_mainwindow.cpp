@@ -474,10 +474,15 @@ private slots:
         QCOMPARE(link->toolTip(), QStringLiteral("Board 5 found on %1.").arg(port));
 
         // Unplugged: the next pass of the search closes the port, and the
-        // status bar says what happened.
+        // status bar says what happened. Whether the port's node is gone by
+        // the time the status bar looks, or the port failed first while the
+        // node was still there, is the kernel's timing: either way the board
+        // is said to be gone, naming its port.
         board.reset();
         SerialManager::instance()->autoConnect();
-        QCOMPARE(outcome->text(), QStringLiteral("The board on %1 was unplugged").arg(port));
+        const QStringList goneTexts { QStringLiteral("The board on %1 was unplugged").arg(port),
+            QStringLiteral("The connection to the board on %1 was closed").arg(port) };
+        QTRY_VERIFY2(goneTexts.contains(outcome->text()), qPrintable(outcome->text()));
         QCOMPARE(link->text(), QStringLiteral("Searching for the board…"));
 
         // "Search Again" is the menu's "Auto Connect".
