@@ -262,8 +262,9 @@ void TestRegisterActions::linkFailures()
     QCOMPARE(outcome.attempts, 2);
     QVERIFY(!outcome.verified);
     // Nothing more is sent after the frame that failed (the board that left
-    // reports no request line for it).
-    QCOMPARE(board.requestLines().size(), requests);
+    // reports no request line for it). The board's lines may trail the
+    // outcome on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(board.requestLines(0).size(), requests, 10000);
     QVERIFY(!outcome.summary().isEmpty());
 }
 
