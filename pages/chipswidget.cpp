@@ -186,7 +186,8 @@ QWidget *ChipsWidget::createButtonColumn()
     layout->addStretch();
     for (const Button &b : buttons) {
         auto *button = new QPushButton(b.text, column);
-        button->setFixedSize(120, 40);
+        // Larger where a large font or a long translation needs it.
+        button->setFixedSize(QSize(120, 40).expandedTo(button->sizeHint()));
         button->setEnabled(b.enabled);
         connect(button, &QPushButton::clicked, this, b.slot);
         if (b.bit == 0x02)
