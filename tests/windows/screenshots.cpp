@@ -69,6 +69,10 @@ int main(int argc, char *argv[])
     MainWindow window(QStringLiteral("KQ3530A"));
     window.resize(1280, 960);
     window.show();
+    std::fprintf(stderr, "PROBE min %d %d hint %d %d central %d %d\n", window.minimumSizeHint().width(),
+        window.minimumSizeHint().height(), window.sizeHint().width(), window.sizeHint().height(),
+        window.centralWidget()->minimumSizeHint().width(),
+        window.centralWidget()->minimumSizeHint().height());
     // The automatic search finds the board (after the system's own ports);
     // the console logs it.
     for (int waited = 0;
