@@ -153,6 +153,10 @@
 
 %2</translation>
     </message>
+    <message>
+        <source>Write the settings to the board (%1, %2)</source>
+        <translation>将设置写入评估板（%1、%2）</translation>
+    </message>
 </context>
 <context>
     <name>CompareDialog</name>
@@ -618,6 +622,10 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>Please select a chip</source>
         <translation>请选择一款芯片</translation>
+    </message>
+    <message>
+        <source>Chips</source>
+        <translation>芯片</translation>
     </message>
 </context>
 <context>
