@@ -1048,6 +1048,14 @@ Close other programs that use it, or repair or replace the file, then try again.
         <source>The board did not answer; nothing was compared.</source>
         <translation>评估板无应答；未进行比较。</translation>
     </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Bit %1</source>
+        <translation>位 %1</translation>
+    </message>
 </context>
 <context>
     <name>SetOutcomeText</name>
