@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,10 @@ constexpr int kFieldFrame = 12;
 // a field at any desktop font.
 constexpr int kStackedMargin = 3;
 constexpr int kStackedSpacing = 2;
+// A field's frame and margins around its line of text, and a label's room
+// for the overhang of its first and last letters.
+constexpr int kFieldChrome = 10;
+constexpr int kTextSlack = 2;
 } // namespace
 
 int EditItem::fieldWidthFor(const QFontMetrics &metrics)
@@ -198,13 +203,20 @@ void EditItem::fitToTexts()
     if (!stacked)
         return;
     // 170 x 60 holds a short name and a unit; a longer one, a bold one or a
-    // larger font widens the item instead of cutting its text.
+    // larger font widens the item instead of cutting its text. Measured by
+    // the fonts alone: the controls' own size hints would polish them long
+    // before the page is styled and shown.
     const QBoxLayout *box = static_cast<QBoxLayout *>(layout());
     const int unitSpacing = qMax(0, static_cast<QBoxLayout *>(box->itemAt(1)->layout())->spacing());
-    const QSize name = nameLabel->sizeHint();
-    const QSize unit = unitLabel->text().isEmpty() ? QSize() : unitLabel->sizeHint();
-    const int fieldHeight = qMax(lineEdit->sizeHint().height(), unit.height());
-    const int fieldRow = lineEdit->maximumWidth() + (unit.isValid() ? unitSpacing + unit.width() : 0);
+    auto textSize = [](const QLabel *label) {
+        const QFontMetrics metrics(label->font());
+        return QSize(metrics.horizontalAdvance(label->text()) + kTextSlack, metrics.height());
+    };
+    const QSize name = textSize(nameLabel);
+    const bool hasUnit = !unitLabel->text().isEmpty();
+    const QSize unit = hasUnit ? textSize(unitLabel) : QSize(0, 0);
+    const int fieldHeight = qMax(fontMetrics().height() + kFieldChrome, unit.height());
+    const int fieldRow = lineEdit->maximumWidth() + (hasUnit ? unitSpacing + unit.width() : 0);
     setFixedSize(
         stackedSizeFor(name, QSize(fieldRow, fieldHeight), box->contentsMargins(), qMax(0, box->spacing())));
 }

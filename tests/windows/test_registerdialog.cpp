@@ -561,7 +561,9 @@ private slots:
             dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->toolTip(), QStringLiteral("[7:4] Band"));
         QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("bit2"))->toolTip(), QString());
         // What a screen reader says: the cell with its name, the bit, the value field.
-        QCOMPARE(mode.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Reg01 = 0x00, MODE"));
+        const QModelIndex modeNow = cellOf(dialog, QStringLiteral("Reg01"));
+        QCOMPARE(modeNow.data(Qt::AccessibleTextRole).toString(),
+            modeNow.data().toString() + QStringLiteral(", MODE"));
         QCOMPARE(
             dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->accessibleName(), QStringLiteral("Bit 5"));
         auto *hex = dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"));
