@@ -190,6 +190,12 @@ int main(int argc, char *argv[])
             stderr);
         return 1;
     }
+    // Before the application object, as the toolkit requires: windows scale
+    // with the screen (a 144-dpi screen by 1.5, not rounded down to 1), and
+    // the icons are drawn for the screen's pixels.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavro.tavro"));
     PrintWidget::installAsLogSink();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -186,11 +187,23 @@ QWidget *ChipsWidget::createButtonColumn()
     layout->addStretch();
     for (const Button &b : buttons) {
         auto *button = new QPushButton(b.text, column);
-        button->setFixedSize(120, 40);
+        // Larger where a large font or a long translation needs it.
+        button->setFixedSize(QSize(120, 40).expandedTo(button->sizeHint()));
         button->setEnabled(b.enabled);
         connect(button, &QPushButton::clicked, this, b.slot);
-        if (b.bit == 0x02)
+        if (b.bit == 0x02) {
             setBtn = button;
+            // Enabled and shown buttons only take their shortcut.
+            button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+            button->setToolTip(tr("Write the settings to the board (%1, %2)")
+                                   .arg(button->shortcut().toString(QKeySequence::NativeText),
+                                       QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText)));
+            auto *again = new QShortcut(QKeySequence(Qt::Key_F5), this);
+            connect(again, &QShortcut::activated, this, [this] {
+                if (setBtn->isEnabled() && setBtn->isVisibleTo(this) && isEnabled())
+                    setBtn->click();
+            });
+        }
         if (chip.buttonMask & b.bit) {
             layout->addWidget(button);
             layout->addSpacing(10);

@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +45,33 @@ protected:
 constexpr int kStackedLayout = 2;
 constexpr int kStackedWidth = 170;
 constexpr int kStackedHeight = 60;
+// A field holds at least a frequency in hertz (nine digits): the 120
+// pixels do at the usual desktop fonts, larger fonts widen it.
+constexpr int kFieldDigits = 9;
+constexpr int kFieldFrame = 12;
+// Above and below the name and the field, and between them: the style's
+// own margins (11 pixels) would leave a 60 pixel item too little room for
+// a field at any desktop font.
+constexpr int kStackedMargin = 3;
+constexpr int kStackedSpacing = 2;
+// A field's frame and margins around its line of text, and a label's room
+// for the overhang of its first and last letters.
+constexpr int kFieldChrome = 10;
+constexpr int kTextSlack = 2;
 } // namespace
+
+int EditItem::fieldWidthFor(const QFontMetrics &metrics)
+{
+    return qMax(kFieldWidth, kFieldDigits * metrics.horizontalAdvance(QLatin1Char('0')) + kFieldFrame);
+}
+
+QSize EditItem::stackedSizeFor(
+    const QSize &nameRow, const QSize &fieldRow, const QMargins &margins, int spacing)
+{
+    const QSize content(qMax(nameRow.width(), fieldRow.width()) + margins.left() + margins.right(),
+        nameRow.height() + spacing + fieldRow.height() + margins.top() + margins.bottom());
+    return QSize(kStackedWidth, kStackedHeight).expandedTo(content);
+}
 
 EditItem::EditItem(int eid, int layoutKind, QWidget *parent)
     : QWidget(parent)
@@ -94,7 +122,6 @@ void EditItem::build(int layoutKind, bool listMode)
     nameLabel = new QLabel;
 
     lineEdit = new QLineEdit;
-    lineEdit->setFixedWidth(kFieldWidth);
     connect(lineEdit, &QLineEdit::textChanged, this, &EditItem::editChangeSlot);
 
     // Only the field not in use is hidden: showing one later would polish it
@@ -104,15 +131,14 @@ void EditItem::build(int layoutKind, bool listMode)
         lineEdit->hide();
     else
         comboBox->hide();
-    comboBox->setFixedWidth(kFieldWidth);
     // The index signal carries the new entry's text, as the text signal would.
     connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         [this](int index) { editChangeSlot(comboBox->itemText(index)); });
 
     unitLabel = new QLabel;
-    // The name labels the field for assistive technology and for its
-    // mnemonic.
-    nameLabel->setBuddy(lineEdit);
+    // The name labels the field in use, for assistive technology and for
+    // its mnemonic.
+    nameLabel->setBuddy(listMode ? static_cast<QWidget *>(comboBox) : lineEdit);
 
     // The page adds its own entries to the field's menu.
     auto menuAt = [this](QWidget *source, const QPoint &pos) {
@@ -144,11 +170,16 @@ void EditItem::build(int layoutKind, bool listMode)
     rowB->addWidget(comboBox);
     rowB->addWidget(unitLabel);
 
-    if (layoutKind == kStackedLayout) {
+    stacked = layoutKind == kStackedLayout;
+    if (stacked) {
         auto *box = new QVBoxLayout(this);
+        box->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), kStackedMargin,
+            style()->pixelMetric(QStyle::PM_LayoutRightMargin), kStackedMargin);
+        box->setSpacing(kStackedSpacing);
+        // The unit keeps its usual distance from the field.
+        rowB->setSpacing(qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)));
         box->addLayout(rowA);
         box->addLayout(rowB);
-        setFixedSize(kStackedWidth, kStackedHeight);
     } else {
         auto *box = new QHBoxLayout(this);
         box->setSpacing(0);
@@ -156,11 +187,49 @@ void EditItem::build(int layoutKind, bool listMode)
         box->addLayout(rowA);
         box->addLayout(rowB);
     }
+    fitToFont();
+}
+
+void EditItem::fitToFont()
+{
+    const int field = fieldWidthFor(fontMetrics());
+    lineEdit->setFixedWidth(field);
+    comboBox->setFixedWidth(field);
+    fitToTexts();
+}
+
+void EditItem::fitToTexts()
+{
+    if (!stacked)
+        return;
+    // 170 x 60 holds a short name and a unit; a longer one, a bold one or a
+    // larger font widens the item instead of cutting its text. Measured by
+    // the fonts alone: the controls' own size hints would polish them long
+    // before the page is styled and shown.
+    const QBoxLayout *box = static_cast<QBoxLayout *>(layout());
+    const int unitSpacing = qMax(0, static_cast<QBoxLayout *>(box->itemAt(1)->layout())->spacing());
+    auto textSize = [](const QLabel *label) {
+        const QFontMetrics metrics(label->font());
+        return QSize(metrics.horizontalAdvance(label->text()) + kTextSlack, metrics.height());
+    };
+    const QSize name = textSize(nameLabel);
+    const bool hasUnit = !unitLabel->text().isEmpty();
+    const QSize unit = hasUnit ? textSize(unitLabel) : QSize(0, 0);
+    const int fieldHeight = qMax(fontMetrics().height() + kFieldChrome, unit.height());
+    const int fieldRow = lineEdit->maximumWidth() + (hasUnit ? unitSpacing + unit.width() : 0);
+    setFixedSize(
+        stackedSizeFor(name, QSize(fieldRow, fieldHeight), box->contentsMargins(), qMax(0, box->spacing())));
 }
 
 void EditItem::setName(const QString &name)
 {
+    if (nameLabel->text() == name)
+        return;
     nameLabel->setText(name);
+    setAccessibleName(name);
+    lineEdit->setAccessibleName(name);
+    comboBox->setAccessibleName(name);
+    fitToTexts();
 }
 
 QString EditItem::name() const
@@ -170,7 +239,12 @@ QString EditItem::name() const
 
 void EditItem::setUnit(const QString &unit)
 {
+    if (unitLabel->text() == unit)
+        return;
     unitLabel->setText(unit);
+    lineEdit->setAccessibleDescription(unit);
+    comboBox->setAccessibleDescription(unit);
+    fitToTexts();
 }
 
 QString EditItem::unit() const
@@ -184,6 +258,7 @@ void EditItem::switchToListIfFilled()
         if (comboBox->isHidden())
             comboBox->show();
         lineEdit->hide();
+        nameLabel->setBuddy(comboBox);
     }
 }
 
@@ -269,6 +344,7 @@ void EditItem::clear()
     lineEdit->hide();
     if (comboBox->isHidden())
         comboBox->show();
+    nameLabel->setBuddy(comboBox);
 }
 
 void EditItem::editChangeSlot(const QString &text)
@@ -318,6 +394,7 @@ void EditItem::showState(const SettingItem &setting, int changes)
             unused->hide();
             if (used->isHidden())
                 used->show();
+            nameLabel->setBuddy(used);
         }
     }
     if (changes & SettingsModel::EnabledChange)
@@ -329,6 +406,8 @@ void EditItem::showState(const SettingItem &setting, int changes)
 void EditItem::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
     if (event->type() != QEvent::EnabledChange || showing)
         return;
     // Only the item's own flag counts: a page disabled for the length of an
@@ -361,4 +440,5 @@ void EditItem::showChanged(bool changedFromDefault)
     QFont font = nameLabel->font();
     font.setBold(changed);
     nameLabel->setFont(font);
+    fitToTexts();
 }

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -27,8 +28,10 @@ class EditItem : public QWidget
     Q_OBJECT
 
 public:
-    // layoutKind 2 stacks the name above the field in a fixed 170 x 60 item;
-    // any other kind puts everything on one row without margins.
+    // layoutKind 2 stacks the name above the field in an item of fixed
+    // size, 170 x 60 or as much larger as its texts and font need; any other
+    // kind puts everything on one row without margins. Fields are 120 pixels
+    // wide, wider under a large font.
     EditItem(int eid, int layoutKind, QWidget *parent = nullptr);
     EditItem(int eid, const QString &name, int layoutKind, QWidget *parent = nullptr);
     EditItem(int eid, const QString &name, const QString &unit, int layoutKind, QWidget *parent = nullptr);
@@ -68,6 +71,14 @@ public:
 
     bool isListMode() const;
 
+    // The width of the text field and the list: 120 pixels, or what twelve
+    // digits of that font need.
+    static int fieldWidthFor(const QFontMetrics &metrics);
+    // A stacked item's size: at least 170 x 60, enough for its name row
+    // above its field row.
+    static QSize stackedSizeFor(
+        const QSize &nameRow, const QSize &fieldRow, const QMargins &margins, int spacing);
+
     // What the text field and the list hold now.
     ControlState controlState() const;
     // Shows a setting's state (the parts named by SettingsModel::Change
@@ -104,6 +115,8 @@ private slots:
 private:
     void build(int layoutKind, bool listMode);
     void switchToListIfFilled();
+    void fitToFont();
+    void fitToTexts();
 
     QCheckBox *checkBox = nullptr;
     QLabel *nameLabel = nullptr;
@@ -111,6 +124,7 @@ private:
     QComboBox *comboBox = nullptr;
     QLabel *unitLabel = nullptr;
     int itemId = 0;
+    bool stacked = false;
     // showState() is under way: changes are the model's, not the caller's.
     bool showing = false;
     bool lastSwitchedOn = true;

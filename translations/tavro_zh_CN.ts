@@ -153,6 +153,10 @@
 
 %2</translation>
     </message>
+    <message>
+        <source>Write the settings to the board (%1, %2)</source>
+        <translation>将设置写入评估板（%1、%2）</translation>
+    </message>
 </context>
 <context>
     <name>CompareDialog</name>
@@ -619,6 +623,10 @@ Close other programs that use it, or repair or replace the file, then try again.
         <source>Please select a chip</source>
         <translation>请选择一款芯片</translation>
     </message>
+    <message>
+        <source>Chips</source>
+        <translation>芯片</translation>
+    </message>
 </context>
 <context>
     <name>MainStatusBar</name>
@@ -1039,6 +1047,14 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>The board did not answer; nothing was compared.</source>
         <translation>评估板无应答；未进行比较。</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Bit %1</source>
+        <translation>位 %1</translation>
     </message>
 </context>
 <context>

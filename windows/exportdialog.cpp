@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 
 ExportDialog::ExportDialog()
@@ -32,10 +33,16 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
         return;
     }
     const bool sbin = chip.cid == kSbinChipCid;
-    const QString path = QFileDialog::getSaveFileName(this, tr("please save data config file"),
-        QStringLiteral("rfconfig"), sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
+    QSettings settings;
+    const QString folder = settings.value(QLatin1String(kExportFolderKey)).toString();
+    const QString proposed = proposedExportName(chip);
+    QString path = QFileDialog::getSaveFileName(this, tr("please save data config file"),
+        folder.isEmpty() ? proposed : QDir(folder).filePath(proposed),
+        sbin ? tr(".sbin(*.sbin)") : tr(".h(*.h)"));
     if (path.isEmpty())
         return;
+    path = withExportSuffix(path, chip);
+    settings.setValue(QLatin1String(kExportFolderKey), QFileInfo(path).absolutePath());
 
     if (sbin) {
         if (!writeSbinFile(path, data))
@@ -48,16 +55,34 @@ void ExportDialog::exportConfig(const ChipInfo &chip, const RegisterData &data)
         return;
     }
 
-    // Two plain buttons and no escape button: the question is answered by
-    // one of the buttons only.
+    // Two plain buttons; Escape answers "Cancel", as in every question.
     QMessageBox box(QMessageBox::Warning, tr("Exit"),
         tr("Do you want to open %1").arg(QFileInfo(path).fileName()), QMessageBox::NoButton, this);
     QPushButton *ok = box.addButton(tr("OK"), QMessageBox::ActionRole);
-    box.addButton(tr("Cancel"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::ActionRole);
     box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == ok)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString ExportDialog::proposedExportName(const ChipInfo &chip)
+{
+    // The part number as a file name: letters, digits, '-' and '_' only.
+    QString name;
+    for (const QChar c : chip.name.toLower())
+        name += c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') ? c : QLatin1Char('_');
+    if (!name.isEmpty())
+        name += QLatin1Char('_');
+    return name + QLatin1String(chip.cid == kSbinChipCid ? "rf_config.sbin" : "rf_config.h");
+}
+
+QString ExportDialog::withExportSuffix(const QString &path, const ChipInfo &chip)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1String(chip.cid == kSbinChipCid ? ".sbin" : ".h");
 }
 
 bool ExportDialog::writeHeaderFile(const QString &path, const RegisterData &data)

@@ -4,11 +4,13 @@
 #include "dboperator.h"
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
+#include "palettecolours.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -17,7 +19,28 @@
 
 namespace {
 constexpr int kColumns = 6;
+const QColor kHeaderBackground(240, 240, 240);
+const QColor kHeaderBorder(130, 135, 144);
+
+QString headerStyle(const QColor &background, const QColor &text, const QColor &border)
+{
+    const QString colour
+        = text.isValid() ? QStringLiteral(" color:%1;").arg(styleSheetColour(text)) : QString();
+    return QStringLiteral("QHeaderView::section {background-color:%1;%2 border:solid; "
+                          "border-width:0px 1px 1px 0px; border-color:%3;}")
+        .arg(styleSheetColour(background), colour, styleSheetColour(border));
+}
 } // namespace
+
+QString ListWidget::headerStyleSheet(const QPalette &palette)
+{
+    // The light grey sections are kept wherever the palette's text reads on
+    // them; a dark palette gets the same sections in its own colours.
+    if (contrastRatio(palette.color(QPalette::ButtonText), kHeaderBackground) >= kTextContrast)
+        return headerStyle(kHeaderBackground, QColor(), kHeaderBorder);
+    return headerStyle(
+        palette.color(QPalette::Button), palette.color(QPalette::ButtonText), palette.color(QPalette::Mid));
+}
 
 ListWidget::ListWidget(QWidget *parent)
     : QWidget(parent)
@@ -33,7 +56,7 @@ ListWidget::ListWidget(QWidget *parent)
         { QT_TR_NOOP("Rx"), 3 } };
     for (const auto &filter : filters) {
         auto *button = new QPushButton(tr(filter.text));
-        button->setFixedHeight(32);
+        button->setFixedHeight(qMax(32, button->sizeHint().height()));
         const int kind = filter.kind;
         connect(button, &QPushButton::clicked, this, [this, kind] { refresh(kind); });
         filterRow->addWidget(button);
@@ -46,9 +69,7 @@ ListWidget::ListWidget(QWidget *parent)
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(false);
-    header->setStyleSheet(
-        QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
-                       "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}"));
+    header->setStyleSheet(headerStyleSheet(palette()));
     table->verticalHeader()->hide();
     // Six columns share 768 pixels: longer texts wrap onto a second line
     // instead of being cut off.
@@ -60,12 +81,15 @@ ListWidget::ListWidget(QWidget *parent)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setItemDelegate(new NoFocusDelegate(table));
     connect(table, &QTableView::doubleClicked, this, &ListWidget::rowItemClickSlot);
+    // Enter or Return on the chosen row opens its chip, as a double click does.
+    table->installEventFilter(this);
+    table->setAccessibleName(tr("Chips"));
 
     auto *nextBtn = new QPushButton(tr("Next"));
-    nextBtn->setFixedSize(100, 32);
+    nextBtn->setFixedSize(QSize(100, 32).expandedTo(nextBtn->sizeHint()));
     connect(nextBtn, &QPushButton::clicked, this, &ListWidget::nextBtnSlot);
     auto *cancelBtn = new QPushButton(tr("Cancel"));
-    cancelBtn->setFixedSize(100, 32);
+    cancelBtn->setFixedSize(QSize(100, 32).expandedTo(cancelBtn->sizeHint()));
     connect(cancelBtn, &QPushButton::clicked, this, &QWidget::close);
 
     auto *buttonRow = new QHBoxLayout;
@@ -91,6 +115,31 @@ ListWidget::ListWidget(QWidget *parent)
     model->setHorizontalHeaderLabels({ tr(" Part Number"), tr(" Function"), tr(" Band"), tr(" Modulation"),
         tr(" Data Rate"), tr(" Package") });
     refresh(0);
+    // The keyboard starts in the list: arrows choose a chip, Enter opens it.
+    table->setFocus();
+}
+
+void ListWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        table->horizontalHeader()->setStyleSheet(headerStyleSheet(palette()));
+}
+
+bool ListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // The view has a current row as soon as it has the focus; only a
+        // chosen (selected) one is opened.
+        const QModelIndex current = table->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()
+            && table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+            rowItemClickSlot(current);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize ListWidget::sizeHint() const

@@ -3,11 +3,13 @@
 #include <QWidget>
 
 class QModelIndex;
+class QPalette;
 class QStandardItemModel;
 class QTableView;
 
 // The chip selection window: the chip catalogue in a read-only table, four
-// kind filters, and "Next" / double click to open the main window for a chip.
+// kind filters, and "Next" / double click / Enter to open the main window for
+// a chip.
 // The window closes itself once the main window is shown, and is deleted when
 // closed: create it with new.
 class ListWidget : public QWidget
@@ -20,6 +22,15 @@ public:
     void refresh(int kind);
 
     QSize sizeHint() const override;
+
+    // The header's style: light grey sections with grey lines, or, where the
+    // palette's text would not read on them (a dark palette), the same
+    // sections in the palette's colours.
+    static QString headerStyleSheet(const QPalette &palette);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void rowItemClickSlot(const QModelIndex &index);

@@ -10,6 +10,7 @@
 #include "dboperator.h"
 #include "exportdialog.h"
 #include "exportread.h"
+#include "keyboard.h"
 #include "listwidget.h"
 #include "log.h"
 #include "mapimport.h"
@@ -38,11 +39,14 @@
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -116,7 +120,12 @@ void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
     PrintWidget *console = PrintWidget::instance();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(1);
-    splitter->addWidget(chips);
+    // A screen too small for the page (a large font, a scaled laptop
+    // screen) scrolls it instead of squeezing its fields over each other.
+    pageArea = new QScrollArea;
+    pageArea->setFrameShape(QFrame::NoFrame);
+    pageArea->setWidgetResizable(true);
+    splitter->addWidget(pageArea);
     if (AppConfig::instance()->showDebugConsole) {
         splitter->addWidget(console);
         // The previous main window hid it when it went away.
@@ -133,7 +142,7 @@ void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
     layout->setSpacing(0);
     layout->addWidget(splitter);
     setCentralWidget(central);
-    setMinimumSize(1024, 768);
+    fitToScreen(screen());
 
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -141,8 +150,31 @@ void MainWindow::build(const ChipInfo &chip, ChipsWidget *chips)
     QTimer::singleShot(kProbeDelayMs, this, &MainWindow::startServerProbe);
 }
 
+void MainWindow::fitToScreen(QScreen *screen)
+{
+    // 1024 x 768 where the screen has room for it with a panel and a title
+    // bar; a smaller screen (or a scaled one) gets a window that fits, whose
+    // page scrolls.
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    setMinimumSize(fittedMinimumSize(QSize(1024, 768), available));
+    if (isVisible() && !available.isEmpty()) {
+        const QSize decoration = frameGeometry().size() - size();
+        resize(size().boundedTo(available.size() - decoration));
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!screenFollowed && windowHandle()) {
+        screenFollowed = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::fitToScreen);
+    }
+}
+
 void MainWindow::setChipsWidget(ChipsWidget *chips)
 {
+    pageArea->setWidget(chips);
     chipsWidget = chips;
     connect(chipsWidget, &ChipsWidget::exportRequested, this, &MainWindow::exportActionSlot);
     connect(chipsWidget, &ChipsWidget::setStarted, statusView, &MainStatusBar::setStarted);
@@ -191,58 +223,87 @@ MainWindow::~MainWindow()
     }
 }
 
+namespace {
+// The entries of one menu (or of the menu bar), each given a mnemonic of its
+// own; the texts stay those of the translation.
+class MenuTexts
+{
+public:
+    QString operator()(const char *source)
+    {
+        return withMnemonic(MainWindow::tr(source), QLatin1String(source), &taken);
+    }
+
+private:
+    QString taken;
+};
+} // namespace
+
 void MainWindow::createMenus(const ChipInfo &chip)
 {
     const AppConfig *config = AppConfig::instance();
+    MenuTexts bar;
 
-    QMenu *systemMenu = menuBar()->addMenu(tr("System"));
-    systemMenu->addAction(tr("Open Settings..."), this, &MainWindow::openSettingsSlot, QKeySequence::Open);
-    recentMenu = systemMenu->addMenu(tr("Recent Settings"));
-    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::recentMenuSlot);
-    systemMenu->addAction(tr("Save Settings"), this, &MainWindow::saveSettings, QKeySequence::Save);
+    QMenu *systemMenu = menuBar()->addMenu(bar(QT_TR_NOOP("System")));
+    MenuTexts system;
     systemMenu->addAction(
-        tr("Save Settings As..."), this, &MainWindow::saveSettingsAs, QKeySequence(tr("Ctrl+Shift+S")));
-    systemMenu->addAction(tr("Reset to Defaults"), this, &MainWindow::resetSettingsSlot);
+        system(QT_TR_NOOP("Open Settings...")), this, &MainWindow::openSettingsSlot, QKeySequence::Open);
+    recentMenu = systemMenu->addMenu(system(QT_TR_NOOP("Recent Settings")));
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::recentMenuSlot);
+    systemMenu->addAction(
+        system(QT_TR_NOOP("Save Settings")), this, &MainWindow::saveSettings, QKeySequence::Save);
+    systemMenu->addAction(system(QT_TR_NOOP("Save Settings As...")), this, &MainWindow::saveSettingsAs,
+        QKeySequence(tr("Ctrl+Shift+S")));
+    systemMenu->addAction(system(QT_TR_NOOP("Reset to Defaults")), this, &MainWindow::resetSettingsSlot);
     systemMenu->addSeparator();
-    systemMenu->addAction(tr("Select Chips"), this, &MainWindow::selectChipsActionSlot);
+    systemMenu->addAction(system(QT_TR_NOOP("Select Chips")), this, &MainWindow::selectChipsActionSlot);
     systemMenu->addSeparator();
-    systemMenu->addAction(tr("Exit"), this, &QWidget::close);
+    // The window's own close, which asks first. Ctrl+Q as on the desktop;
+    // not every platform theme binds the standard key.
+    systemMenu->addAction(
+        system(QT_TR_NOOP("Exit")), this, &QWidget::close, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu *operationMenu = menuBar()->addMenu(tr("Operation"));
-    operationMenu->addAction(tr("Export"), this, &MainWindow::exportActionSlot);
-    operationMenu->addAction(tr("Load from Board"), this, &MainWindow::loadFromBoardSlot);
-    operationMenu->addAction(tr("Import Header..."), this, &MainWindow::importHeaderSlot);
+    QMenu *operationMenu = menuBar()->addMenu(bar(QT_TR_NOOP("Operation")));
+    MenuTexts operation;
+    operationMenu->addAction(operation(QT_TR_NOOP("Export")), this, &MainWindow::exportActionSlot,
+        QKeySequence(Qt::CTRL | Qt::Key_E));
+    operationMenu->addAction(operation(QT_TR_NOOP("Load from Board")), this, &MainWindow::loadFromBoardSlot);
+    operationMenu->addAction(operation(QT_TR_NOOP("Import Header...")), this, &MainWindow::importHeaderSlot);
     operationMenu->addSeparator();
     undoAction = operationMenu->addAction(
-        tr("Undo"), this, [this] { chipsWidget->model()->undo(); }, QKeySequence::Undo);
+        operation(QT_TR_NOOP("Undo")), this, [this] { chipsWidget->model()->undo(); }, QKeySequence::Undo);
     redoAction = operationMenu->addAction(
-        tr("Redo"), this, [this] { chipsWidget->model()->redo(); }, QKeySequence(tr("Ctrl+Shift+Z")));
+        operation(QT_TR_NOOP("Redo")), this, [this] { chipsWidget->model()->redo(); },
+        QKeySequence(tr("Ctrl+Shift+Z")));
 
-    QMenu *devicesMenu = menuBar()->addMenu(tr("Devices"));
-    serialMenu = devicesMenu->addMenu(tr("Serial Port"));
+    QMenu *devicesMenu = menuBar()->addMenu(bar(QT_TR_NOOP("Devices")));
+    MenuTexts devices;
+    serialMenu = devicesMenu->addMenu(devices(QT_TR_NOOP("Serial Port")));
     connect(serialMenu, &QMenu::aboutToShow, this, &MainWindow::serialMenuDeviceSlot);
 
     if (config->showTestMenu) {
-        QMenu *testMenu = menuBar()->addMenu(tr("Test"));
-        testMenu->addAction(tr("Register Table"), this, &MainWindow::regActionTestSlot);
+        QMenu *testMenu = menuBar()->addMenu(bar(QT_TR_NOOP("Test")));
+        MenuTexts test;
+        testMenu->addAction(test(QT_TR_NOOP("Register Table")), this, &MainWindow::regActionTestSlot);
     }
 
-    QMenu *helpMenu = menuBar()->addMenu(tr("Help"));
-    helpMenu->addAction(tr("About"), this, &MainWindow::aboutActionHelpSlot);
+    QMenu *helpMenu = menuBar()->addMenu(bar(QT_TR_NOOP("Help")));
+    MenuTexts help;
+    helpMenu->addAction(help(QT_TR_NOOP("About")), this, &MainWindow::aboutActionHelpSlot);
     if (!chip.documents.isEmpty()) {
-        QMenu *documentMenu = helpMenu->addMenu(tr("Document"));
+        QMenu *documentMenu = helpMenu->addMenu(help(QT_TR_NOOP("Document")));
         for (auto it = chip.documents.cbegin(); it != chip.documents.cend(); ++it) {
             QAction *action = documentMenu->addAction(it.key(), this, &MainWindow::userDocActionHelpSlot);
             action->setData(it.value());
         }
     }
     if (config->showDataUpdate) {
-        dataUpdateAction
-            = helpMenu->addAction(tr("Data Update"), this, &MainWindow::dataUpdateActionHelpSlot);
+        dataUpdateAction = helpMenu->addAction(
+            help(QT_TR_NOOP("Data Update")), this, &MainWindow::dataUpdateActionHelpSlot);
         dataUpdateAction->setEnabled(false);
     }
-    checkUpdateAction
-        = helpMenu->addAction(tr("Check For Updates"), this, &MainWindow::checkUpdateVersionSlot);
+    checkUpdateAction = helpMenu->addAction(
+        help(QT_TR_NOOP("Check For Updates")), this, &MainWindow::checkUpdateVersionSlot);
     checkUpdateAction->setEnabled(false);
 }
 
@@ -500,8 +561,8 @@ bool MainWindow::openSettings(const QString &path)
     // The same chip: the page is rebuilt from the file in place.
     ChipsWidget *old = chipsWidget;
     auto *chips = new ChipsWidget(model.release());
-    auto *splitter = qobject_cast<QSplitter *>(old->parentWidget());
-    splitter->replaceWidget(splitter->indexOf(old), chips);
+    // Deleted later: this may run from one of its own signals.
+    pageArea->takeWidget();
     old->deleteLater();
     filePath = absolute;
     setChipsWidget(chips);

@@ -10,6 +10,8 @@ struct ChipInfo;
 class MainStatusBar;
 class QAction;
 class QMenu;
+class QScreen;
+class QScrollArea;
 class RegisterDialog;
 class SettingsModel;
 
@@ -45,6 +47,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void selectChipsActionSlot();
@@ -61,6 +64,9 @@ private:
     void build(const ChipInfo &chip, ChipsWidget *chips);
     void createMenus(const ChipInfo &chip);
     void setChipsWidget(ChipsWidget *chips);
+    // The minimum size (and, when it runs off the screen, the size) for the
+    // screen the window is on.
+    void fitToScreen(QScreen *screen);
     void updateTitle();
     void updateEditActions();
     void openSettingsSlot();
@@ -93,6 +99,9 @@ private:
     QString filePath;
     QMenu *serialMenu = nullptr;
     ChipsWidget *chipsWidget = nullptr;
+    // Holds the chip page: it scrolls on a screen too small for it.
+    QScrollArea *pageArea = nullptr;
+    bool screenFollowed = false;
     QPointer<RegisterDialog> registerDialog;
     // The board connection and the last operation's outcome.
     MainStatusBar *statusView = nullptr;

@@ -85,8 +85,8 @@ void PrintWidget::print2Slot(const QString &str)
         if (!pane->document()->isEmpty())
             end.insertBlock();
         end.insertText(QStringLiteral("\n[")
-                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-                       + QStringLiteral("] ") + str);
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+            + QStringLiteral("] ") + str);
     }
     QScrollBar *bar = pane->verticalScrollBar();
     if (bar->sliderPosition() + kFollowPixels >= bar->maximum()) {

@@ -114,13 +114,17 @@ QWidget *RegisterDialog::createSidePanel()
     regLabel->setObjectName(QStringLiteral("regLabel"));
     hexEdit = new QLineEdit;
     hexEdit->setObjectName(QStringLiteral("hexEdit"));
-    hexEdit->setFixedWidth(50);
+    // Room for "0xFF" and the frame, wider under a large font.
+    hexEdit->setFixedWidth(qMax(50, hexEdit->fontMetrics().horizontalAdvance(QStringLiteral("0xFF")) + 16));
     hexEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9a-fA-F]{2}|^(0[xX][0-9a-fA-F]{2})")), hexEdit));
     connect(hexEdit, &QLineEdit::textChanged, this, &RegisterDialog::regEditChangedSlot);
 
     auto *hexRow = new QHBoxLayout;
-    hexRow->addWidget(new QLabel(tr("Hex:")));
+    auto *hexLabel = new QLabel(tr("Hex:"));
+    hexLabel->setBuddy(hexEdit);
+    hexEdit->setAccessibleName(tr("Value"));
+    hexRow->addWidget(hexLabel);
     hexRow->addWidget(regLabel);
     hexRow->addWidget(hexEdit);
     hexRow->addStretch();
@@ -135,6 +139,7 @@ QWidget *RegisterDialog::createSidePanel()
         bitGrid->addWidget(new QLabel(QString::number(bit)), 0, column, Qt::AlignHCenter);
         auto *box = new QCheckBox;
         box->setObjectName(QStringLiteral("bit%1").arg(bit));
+        box->setAccessibleName(tr("Bit %1").arg(bit));
         bitBoxes.insert(bit, box);
         bitGrid->addWidget(box, 1, column, Qt::AlignHCenter);
         connect(box, &QCheckBox::clicked, this, &RegisterDialog::regCheckClickSlot);
@@ -164,7 +169,6 @@ QWidget *RegisterDialog::createSidePanel()
     connect(compareBtn, &QPushButton::clicked, this, &RegisterDialog::compareBtnClickSlot);
 
     auto *panel = new QGroupBox;
-    panel->setFixedWidth(200);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(hexRow);
@@ -174,6 +178,11 @@ QWidget *RegisterDialog::createSidePanel()
     layout->addLayout(buttonRow);
     layout->addWidget(compareBtn);
     layout->addStretch();
+    // 200 pixels, or what its rows need under a large font.
+    // "Compare with Page" counts although it is hidden until there is a page.
+    const QMargins margins = layout->contentsMargins();
+    panel->setFixedWidth(qMax(qMax(200, layout->minimumSize().width()),
+        compareBtn->sizeHint().width() + margins.left() + margins.right()));
     return panel;
 }
 
@@ -256,6 +265,9 @@ void RegisterDialog::describeCell(QStandardItem *cell, int address, int value) c
 {
     const QString name = names.value(address);
     cell->setData(name, kNameRole);
+    // A screen reader reads the name too, which the cell only draws.
+    cell->setData(
+        name.isEmpty() ? cell->text() : cell->text() + QStringLiteral(", ") + name, Qt::AccessibleTextRole);
     QStringList tip;
     if (!name.isEmpty())
         tip << name;

@@ -8,14 +8,6 @@ namespace {
 constexpr int kCellWidth = 105;
 constexpr int kNamesPerLine = 5;
 constexpr int kRegisterBits = 8;
-constexpr double kReadableContrast = 4.5;
-
-double luminance(const QColor &colour)
-{
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
-}
 
 QColor mix(const QColor &base, const QColor &accent, double share)
 {
@@ -106,13 +98,6 @@ const RegisterField *fieldOfBit(const QVector<RegisterField> &fields, int bit)
     return nullptr;
 }
 
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 QColor changedCellColour(const QPalette &palette)
 {
     const QColor base = palette.color(QPalette::Base);
@@ -126,7 +111,7 @@ QColor changedCellColour(const QPalette &palette)
     constexpr double kStep = 0.05;
     for (double share = kStrongest; share > kFaintest; share -= kStep) {
         const QColor tint = mix(base, accent, share);
-        if (contrastRatio(tint, text) >= kReadableContrast)
+        if (contrastRatio(tint, text) >= kTextContrast)
             return tint;
     }
     return mix(base, accent, kFaintest);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palettecolours.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -49,9 +51,6 @@ QString registerFieldText(const RegisterField &field);
 
 // The field of a register that holds a bit; null when none does.
 const RegisterField *fieldOfBit(const QVector<RegisterField> &fields, int bit);
-
-// The contrast ratio of two colours (1 to 21) by their relative luminance.
-double contrastRatio(const QColor &a, const QColor &b);
 
 // The background of a register whose value differs from the chip's default:
 // the palette's highlight mixed into its base, as strong as the palette's

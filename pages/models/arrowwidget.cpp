@@ -1,19 +1,48 @@
 #include "arrowwidget.h"
 
+#include "palettecolours.h"
+
+#include <QEvent>
 #include <QLineF>
 #include <QPainter>
 
 ArrowWidget::ArrowWidget(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedSize(width, height);
+    fit();
+}
+
+int ArrowWidget::drawnHeight() const
+{
+    // The label stands on the shaft: a font whose letters rise higher than
+    // half the height makes the arrow taller instead of losing their tops.
+    return qMax(height, 2 * (fontMetrics().ascent() + lineWidth + 2));
+}
+
+QColor ArrowWidget::drawnColor() const
+{
+    return readableColour(
+        color, palette().color(QPalette::Window), palette().color(QPalette::WindowText), kGraphicContrast);
+}
+
+void ArrowWidget::fit()
+{
+    setFixedSize(width, drawnHeight());
+    update();
+}
+
+void ArrowWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fit();
 }
 
 void ArrowWidget::setSize(int w, int h)
 {
     width = w;
     height = h;
-    setFixedSize(width, height);
+    fit();
 }
 
 void ArrowWidget::setWidth(int w)
@@ -29,7 +58,7 @@ void ArrowWidget::setHeight(int h)
 void ArrowWidget::setLineWidth(int w)
 {
     lineWidth = w;
-    update();
+    fit();
 }
 
 void ArrowWidget::setArrowSize(int size)
@@ -54,12 +83,14 @@ void ArrowWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.setPen(QPen(QBrush(color), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(QBrush(drawnColor()), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    const int y = height / 2 - lineWidth / 2;
-    // About six pixels per character centres a short label over the shaft.
-    painter.drawText(QPoint(width / 2 - 3 * label.size(), height / 2 - lineWidth - 2), label);
+    const int h = drawnHeight();
+    const int y = h / 2 - lineWidth / 2;
+    // Centred by the font's own widths, which a larger font widens.
+    const int textX = qMax(0, width / 2 - fontMetrics().horizontalAdvance(label) / 2);
+    painter.drawText(QPoint(textX, h / 2 - lineWidth - 2), label);
     painter.drawLine(QPoint(-2, y), QPoint(width, y));
     const QPointF tip(width, y);
     const double back = width - arrowSize / 1.7;

@@ -6,7 +6,10 @@
 
 // A horizontal arrow pointing right, with a short text above its shaft: on
 // the KQ3530A page it shows where the demodulated data leaves the chip.
-// The widget's size is fixed to width x height.
+// The widget's size is fixed to width x height, taller where its font needs
+// room for the label. It draws in its colour (black by default) wherever
+// that reads on the palette's window, and in the palette's text colour where
+// it does not (a dark palette).
 class ArrowWidget : public QWidget
 {
     Q_OBJECT
@@ -22,11 +25,17 @@ public:
     void setColor(const QColor &c);
     void setText(const QString &t);
     QString text() const { return label; }
+    // The colour the arrow and its label are drawn in.
+    QColor drawnColor() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int drawnHeight() const;
+    void fit();
+
     int width = 80;
     int height = 30;
     int lineWidth = 1;

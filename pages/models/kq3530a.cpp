@@ -37,7 +37,8 @@ const char *const kPacketBoxStyle = "QGroupBox{"
 QPushButton *panelButton(const QString &text)
 {
     auto *button = new QPushButton(text);
-    button->setFixedSize(160, 40);
+    // Larger where a large font or a long translation needs it.
+    button->setFixedSize(QSize(160, 40).expandedTo(button->sizeHint()));
     button->setContentsMargins(0, 0, 0, 0);
     return button;
 }

@@ -85,6 +85,7 @@ private slots:
     void zeroDivisor_data();
     void zeroDivisor();
     void arrowPainting();
+    void arrowOnPalettes();
 };
 
 void TestModelPages::initTestCase()
@@ -362,6 +363,10 @@ void TestModelPages::zeroDivisor()
 void TestModelPages::arrowPainting()
 {
     ArrowWidget arrow;
+    // A usual desktop font, whose label fits above the shaft of 30 pixels.
+    QFont font = arrow.font();
+    font.setPixelSize(11);
+    arrow.setFont(font);
     QCOMPARE(arrow.size(), QSize(80, 30));
     QImage image(arrow.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -372,6 +377,32 @@ void TestModelPages::arrowPainting()
     QVERIFY(qGray(image.pixel(40, 5)) > 200);
     arrow.setSize(120, 40);
     QCOMPARE(arrow.size(), QSize(120, 40));
+
+    // A large font: taller, so the label keeps its tops.
+    font.setPixelSize(40);
+    arrow.setFont(font);
+    QCOMPARE(arrow.size().width(), 120);
+    QVERIFY(arrow.size().height() >= 2 * QFontMetrics(font).ascent());
+}
+
+void TestModelPages::arrowOnPalettes()
+{
+    // Black wherever it reads; the palette's text on a dark window ("GPIO1"
+    // and the arrow were black on dark grey).
+    ArrowWidget arrow;
+    QCOMPARE(arrow.drawnColor(), QColor(Qt::black));
+    const QPalette dark(QColor(53, 53, 53));
+    arrow.setPalette(dark);
+    QCOMPARE(arrow.drawnColor(), dark.color(QPalette::WindowText));
+    QImage image(arrow.size(), QImage::Format_ARGB32);
+    image.fill(dark.color(QPalette::Window));
+    arrow.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The shaft, drawn between two rows of pixels, lightens both.
+    const int shaft = arrow.size().height() / 2;
+    QVERIFY(qMax(qGray(image.pixel(40, shaft - 1)), qGray(image.pixel(40, shaft))) > 140);
+    // A colour of the caller's that reads on the window is kept.
+    arrow.setColor(QColor(255, 200, 0));
+    QCOMPARE(arrow.drawnColor(), QColor(255, 200, 0));
 }
 
 QTEST_MAIN(TestModelPages)

@@ -138,6 +138,8 @@ private slots:
     void setFailures_data();
     void setFailures();
     void setWithoutReadBack();
+    void setShortcuts_data();
+    void setShortcuts();
 
 private:
     void connectBoard(EmulatorProcess &board);
@@ -542,6 +544,43 @@ void TestChipsWidget::setWritesEveryRegister()
     QVERIFY2(SetOutcomeText::statusLine(outcome).startsWith(
                  QStringLiteral("Set: %1 registers written and verified in ").arg(count)),
         qPrintable(SetOutcomeText::statusLine(outcome)));
+}
+
+void TestChipsWidget::setShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+}
+
+void TestChipsWidget::setShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ChipsWidget unconnected(findChip(10));
+    unconnected.show();
+    QVERIFY(QTest::qWaitForWindowActive(&unconnected));
+    QSignalSpy nothing(&unconnected, &ChipsWidget::setStarted);
+    // No board: "Set" is disabled, and so are its keys.
+    QTest::keyClick(&unconnected, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(nothing.size(), 0);
+    unconnected.close();
+
+    EmulatorProcess board;
+    connectBoard(board);
+    ChipsWidget container(findChip(10));
+    container.show();
+    QVERIFY(QTest::qWaitForWindowActive(&container));
+    QSignalSpy finished(&container, &ChipsWidget::setFinished);
+    DialogAnswerer dialogs;
+    // From a field of the page, where the keyboard is while editing.
+    QWidget *field = container.chipPage()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(finished.size() == 1 || finished.wait());
+    QVERIFY(finished.first().first().value<RegisterOutcome>().success);
 }
 
 void TestChipsWidget::setFailures_data()

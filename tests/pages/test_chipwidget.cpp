@@ -251,7 +251,15 @@ void TestChipWidget::groupBoxes()
     auto *gridLayout = qobject_cast<QGridLayout *>(grid->layout());
     QVERIFY(gridLayout);
     QCOMPARE(gridLayout->itemAtPosition(1, 1)->widget(), page.editItem(0x103));
-    QCOMPARE(page.editItem(0x103)->size(), QSize(170, 60));
+    // 170 x 60, wider where the name (with its id) needs it: the whole
+    // name fits, with the item's margins.
+    EditItem *stacked = page.editItem(0x103);
+    QCOMPARE(stacked->height(), 60);
+    const QMargins margins = stacked->layout()->contentsMargins();
+    const int nameWidth
+        = stacked->findChild<QLabel *>()->sizeHint().width() + margins.left() + margins.right();
+    QVERIFY(stacked->width() >= qMax(170, nameWidth));
+    QVERIFY(stacked->width() <= qMax(170, nameWidth + 4));
     QCOMPARE(page.editItem(0x100)->parentWidget(), grid.get());
     QVERIFY(qobject_cast<QGroupBox *>(grid.get())->title().isEmpty());
 

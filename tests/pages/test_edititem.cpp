@@ -1,5 +1,6 @@
 #include "edititem.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +27,8 @@ private slots:
     void setChecked();
     void changesAreSignalled();
     void layoutKinds();
+    void growsWithTextsAndFont();
+    void labelsTheFieldInUse();
 };
 
 namespace {
@@ -227,6 +230,74 @@ void TestEditItem::layoutKinds()
     QVERIFY(rowName->geometry().right() <= rowLine->geometry().left());
     QCOMPARE(rowLine->width(), 120);
     QCOMPARE(row.findChild<QComboBox *>()->maximumWidth(), 120);
+}
+
+void TestEditItem::growsWithTextsAndFont()
+{
+    // A long name widens the item instead of losing its end.
+    const QString longName = QStringLiteral("Sync word(0~FFFFFFFF)");
+    EditItem named(1, longName, QStringLiteral("Hz"), 2);
+    named.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&named));
+    auto *name = named.findChild<QLabel *>();
+    QVERIFY(named.width() > 170);
+    QCOMPARE(named.height(), 60);
+    QVERIFY(name->width() >= name->sizeHint().width());
+    QCOMPARE(named.minimumSize(), named.maximumSize());
+    const int usualWidth = named.width();
+
+    // A larger font (144 dpi, a large desktop font) widens the fields and
+    // the item and makes it taller; nothing is cut.
+    const QFont usual = QApplication::font();
+    struct Restore
+    {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore { usual };
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 2);
+    // One made before the change follows it.
+    EditItem later(4, QStringLiteral("Name"), 2);
+    QApplication::setFont(large);
+    EditItem big(2, longName, QStringLiteral("MHz"), QStringList { QStringLiteral("Variable length") }, 2);
+    EditItem row(3, QStringLiteral("Name"), QStringLiteral("Hz"), 1);
+    big.show();
+    row.show();
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&big));
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+
+    auto *combo = big.findChild<QComboBox *>();
+    QVERIFY(combo->width() > 120);
+    QCOMPARE(combo->width(), big.findChild<QLineEdit *>()->maximumWidth());
+    QVERIFY(big.height() > 60);
+    QVERIFY(big.width() > usualWidth);
+    for (QLabel *label : big.findChildren<QLabel *>())
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    QVERIFY(combo->geometry().bottom() <= big.height());
+    QVERIFY(row.findChild<QLineEdit *>()->width() > 120);
+    QVERIFY(later.height() > 60);
+    QVERIFY(later.findChild<QLineEdit *>()->width() > 120);
+}
+
+void TestEditItem::labelsTheFieldInUse()
+{
+    EditItem item(1, QStringLiteral("Frequency"), QStringLiteral("MHz"), 2);
+    auto *name = item.findChild<QLabel *>();
+    auto *line = item.findChild<QLineEdit *>();
+    auto *combo = item.findChild<QComboBox *>();
+    QCOMPARE(name->buddy(), line);
+    QCOMPARE(line->accessibleName(), QStringLiteral("Frequency"));
+    QCOMPARE(line->accessibleDescription(), QStringLiteral("MHz"));
+    item.addItem(QStringLiteral("868"));
+    QCOMPARE(name->buddy(), combo);
+    QCOMPARE(combo->accessibleName(), QStringLiteral("Frequency"));
+
+    EditItem list(2, QStringLiteral("Mode"), QStringList { QStringLiteral("Tx") }, 1);
+    QCOMPARE(list.findChild<QLabel *>()->buddy(), list.findChild<QComboBox *>());
+    list.setName(QStringLiteral("Mode(0x0200)"));
+    QCOMPARE(list.findChild<QComboBox *>()->accessibleName(), QStringLiteral("Mode(0x0200)"));
 }
 
 QTEST_MAIN(TestEditItem)

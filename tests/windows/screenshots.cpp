@@ -11,6 +11,10 @@
 //
 // The second emulator, when given, is the board of the failed "Set" (start it
 // with e.g. --fail-register 0x05 --fail-register 0x20 --readback-differ 0x23=0x00).
+//
+// TAVRO_SHOTS_DARK=1 renders everything under a dark Fusion palette;
+// TAVRO_SHOTS_WINDOW=1 leaves the main window at the size it takes by itself
+// (QT_SCALE_FACTOR and QT_FONT_DPI give other screens).
 
 #include "aboutdialog.h"
 #include "appconfig.h"
@@ -28,6 +32,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -51,9 +56,46 @@ bool save(QWidget *w, const QString &path)
 
 } // namespace
 
+// A dark palette as a dark desktop theme gives one.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(45, 45, 48);
+    const QColor base(30, 30, 32);
+    const QColor text(230, 230, 230);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Light, QColor(70, 70, 74));
+    p.setColor(QPalette::Midlight, QColor(60, 60, 64));
+    p.setColor(QPalette::Mid, QColor(90, 90, 94));
+    p.setColor(QPalette::Dark, QColor(20, 20, 22));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    return p;
+}
+
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TAVRO_SHOTS_DARK")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(darkPalette());
+    }
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     PrintWidget::installAsLogSink();
     AppConfig::instance();
@@ -67,8 +109,13 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window(QStringLiteral("KQ3530A"));
-    window.resize(1280, 960);
+    if (!qEnvironmentVariableIsSet("TAVRO_SHOTS_WINDOW"))
+        window.resize(1280, 960);
     window.show();
+    std::fprintf(stderr, "PROBE min %d %d hint %d %d central %d %d\n", window.minimumSizeHint().width(),
+        window.minimumSizeHint().height(), window.sizeHint().width(), window.sizeHint().height(),
+        window.centralWidget()->minimumSizeHint().width(),
+        window.centralWidget()->minimumSizeHint().height());
     // The automatic search finds the board (after the system's own ports);
     // the console logs it.
     for (int waited = 0;

@@ -6,8 +6,13 @@
 #include "records.h"
 #include "registerdata.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +57,8 @@ class TestExport : public QObject
 private slots:
     void initTestCase()
     {
+        // The folder of the last export is kept in the test's own settings.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir.isValid());
         FixtureDatabase db(dir.filePath(QStringLiteral("chips.db")));
         QVERIFY2(db.build(QStringLiteral("INSERT INTO mapTable VALUES('software_ver','V2.5','');")),
@@ -196,15 +203,16 @@ private slots:
         DialogAnswerer dialogs;
         // Typed as a user would: an absolute path in the name field. Whatever
         // box comes next is answered with Cancel, so no desktop viewer is
-        // started. The open question has no escape button.
+        // started. Escape answers the open question with "Cancel".
         dialogs.chooseFile(path);
         dialogs.answer(QStringLiteral("Cancel"));
-        bool escapeIgnored = false;
-        dialogs.setInspector([&escapeIgnored](QWidget *w) {
+        bool escapeCancels = false;
+        dialogs.setInspector([&escapeCancels](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (box && box->text().startsWith(QLatin1String("Do you want"))) {
                 QTest::keyClick(box, Qt::Key_Escape);
-                escapeIgnored = box->isVisible();
+                escapeCancels = !box->isVisible() && box->clickedButton()
+                    && box->clickedButton()->text() == QLatin1String("Cancel");
             }
         });
 
@@ -221,7 +229,71 @@ private slots:
         QCOMPARE(QFile::exists(path), writable);
         QCOMPARE(seen.title, boxTitle);
         QVERIFY2(QDir::fromNativeSeparators(seen.text).contains(boxText), qPrintable(seen.text));
-        QCOMPARE(escapeIgnored, boxText.startsWith(QLatin1String("Do you want")));
+        QCOMPARE(escapeCancels, boxText.startsWith(QLatin1String("Do you want")));
+    }
+
+    void exportNames_data()
+    {
+        QTest::addColumn<int>("cid");
+        QTest::addColumn<QString>("chipName");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("header") << 10 << "KQ3530A"
+                                << "kq3530a_rf_config.h";
+        QTest::newRow("sbin") << 11 << "KQ3510A"
+                              << "kq3510a_rf_config.sbin";
+        QTest::newRow("odd characters") << 7 << "KQ 9/0"
+                                        << "kq_9_0_rf_config.h";
+        QTest::newRow("unknown chip") << 0 << ""
+                                      << "rf_config.h";
+    }
+
+    void exportNames()
+    {
+        QFETCH(int, cid);
+        QFETCH(QString, chipName);
+        QFETCH(QString, proposed);
+        ChipInfo chip;
+        chip.cid = cid;
+        chip.name = chipName;
+        QCOMPARE(ExportDialog::proposedExportName(chip), proposed);
+
+        // The name typed without an extension gets the format's; one with an
+        // extension (any) keeps it.
+        const QString suffix = cid == 11 ? QStringLiteral(".sbin") : QStringLiteral(".h");
+        QCOMPARE(ExportDialog::withExportSuffix(QStringLiteral("/tmp/out/board"), chip),
+            QStringLiteral("/tmp/out/board") + suffix);
+        QCOMPARE(ExportDialog::withExportSuffix(QStringLiteral("/tmp/out/board.txt"), chip),
+            QStringLiteral("/tmp/out/board.txt"));
+    }
+
+    void exportProposesLastFolder()
+    {
+        QSettings().remove(QLatin1String(kExportFolderKey));
+        const QString folder = dir.filePath(QStringLiteral("exports"));
+        QVERIFY(QDir().mkpath(folder));
+        ChipInfo chip;
+        chip.cid = 10;
+        chip.name = QStringLiteral("KQ3530A");
+        QStringList proposed;
+        DialogAnswerer dialogs;
+        dialogs.setInspector([&proposed](QWidget *w) {
+            if (auto *files = qobject_cast<QFileDialog *>(w))
+                proposed << QDir(files->directory())
+                                .filePath(
+                                    files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text());
+        });
+        // Typed without an extension: written as a header with ".h".
+        dialogs.chooseFile(QDir(folder).filePath(QStringLiteral("board")));
+        dialogs.answer(QStringLiteral("Cancel"));
+        ExportDialog().exportConfig(chip, sampleData());
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("board.h"))));
+        QCOMPARE(dialogs.seen().value(1).text, QStringLiteral("Do you want to open board.h"));
+
+        // The next export starts in that folder, with the chip's name.
+        ExportDialog().exportConfig(chip, sampleData());
+        QCOMPARE(proposed.size(), 2);
+        QCOMPARE(QFileInfo(proposed.at(0)).fileName(), QStringLiteral("kq3530a_rf_config.h"));
+        QCOMPARE(proposed.at(1), QDir(folder).filePath(QStringLiteral("kq3530a_rf_config.h")));
     }
 };
 

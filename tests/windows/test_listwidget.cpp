@@ -4,6 +4,7 @@
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
+#include "palettecolours.h"
 #include "taskthread.h"
 
 #include <QHeaderView>
@@ -166,6 +167,63 @@ private slots:
         QTRY_VERIFY(list.isNull());
         QCOMPARE(mainWindows().size(), 1);
         QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (KQ3530A)"));
+    }
+
+    void enterOpensCurrentChip_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void enterOpensCurrentChip()
+    {
+        QFETCH(int, key);
+        QPointer<ListWidget> list = new ListWidget;
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.data()));
+        auto *table = list->findChild<QTableView *>();
+        QCOMPARE(QApplication::focusWidget(), table);
+        // Nothing chosen yet: Enter opens nothing.
+        QTest::keyClick(table, Qt::Key(key));
+        QVERIFY(mainWindows().isEmpty());
+        // The focus put the first row current; the arrow chooses the second.
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key(key));
+        QTRY_VERIFY(list.isNull());
+        QCOMPARE(mainWindows().size(), 1);
+        QCOMPARE(mainWindows().first()->windowTitle(), QStringLiteral("TAVRO (KQ3530A)"));
+    }
+
+    void headerReadsOnPalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("light") << QPalette(QColor(239, 239, 239)) << true;
+        QTest::newRow("dark") << QPalette(QColor(53, 53, 53)) << false;
+    }
+
+    void headerReadsOnPalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, fixed);
+        const QString style = ListWidget::headerStyleSheet(palette);
+        const QString usual
+            = QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); border:solid; "
+                             "border-width:0px 1px 1px 0px; border-color:rgb(130,135,144);}");
+        QCOMPARE(style == usual, fixed);
+        if (!fixed) {
+            const QColor background = palette.color(QPalette::Button);
+            const QColor text = palette.color(QPalette::ButtonText);
+            QVERIFY(style.contains(QStringLiteral("background-color:%1;").arg(styleSheetColour(background))));
+            QVERIFY(style.contains(QStringLiteral("color:%1;").arg(styleSheetColour(text))));
+            QVERIFY(contrastRatio(background, text) >= kTextContrast);
+        }
+
+        // The window follows a palette set after it was built.
+        QPointer<ListWidget> list = new ListWidget;
+        list->setPalette(palette);
+        QCOMPARE(list->findChild<QTableView *>()->horizontalHeader()->styleSheet(), style);
     }
 
     void cancelCloses()

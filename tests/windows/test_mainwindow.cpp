@@ -5,6 +5,7 @@
 #include "dialoganswerer.h"
 #include "emulatorprocess.h"
 #include "fixturedatabase.h"
+#include "keyboard.h"
 #include "listwidget.h"
 #include "log.h"
 #include "mainwindow.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,11 +38,18 @@
 
 namespace {
 
+// A menu text as the specification of the menus gives it: without the
+// mnemonic marks.
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
 QMenu *menuNamed(QWidget *window, const QString &title)
 {
     const auto menus = window->findChildren<QMenu *>();
     for (QMenu *menu : menus) {
-        if (menu->title() == title)
+        if (plain(menu->title()) == title)
             return menu;
     }
     return nullptr;
@@ -50,7 +59,7 @@ QAction *actionNamed(QMenu *menu, const QString &text)
 {
     const auto actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->text() == text)
+        if (plain(action->text()) == text)
             return action;
     }
     return nullptr;
@@ -148,16 +157,22 @@ private slots:
     {
         MainWindow window(QStringLiteral("P1"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TAVRO (P1)"));
-        QCOMPARE(window.minimumSize(), QSize(1024, 768));
+        // 1024 x 768, as far as the screen holds it (the offscreen one is 800 x 600).
+        QCOMPARE(
+            window.minimumSize(), fittedMinimumSize(QSize(1024, 768), window.screen()->availableGeometry()));
         QStringList titles;
-        for (QAction *a : window.menuBar()->actions())
-            titles << a->text();
+        QStringList mnemonics;
+        for (QAction *a : window.menuBar()->actions()) {
+            titles << plain(a->text());
+            mnemonics << a->text();
+        }
         QCOMPARE(titles, QStringList({ "System", "Operation", "Devices", "Test", "Help" }));
+        QCOMPARE(mnemonics, QStringList({ "&System", "&Operation", "&Devices", "&Test", "&Help" }));
 
         QMenu *help = menuNamed(&window, QStringLiteral("Help"));
         QStringList entries;
         for (QAction *a : help->actions())
-            entries << a->text() + (a->isEnabled() ? "" : " (off)");
+            entries << plain(a->text()) + (a->isEnabled() ? "" : " (off)");
         QCOMPARE(
             entries, QStringList({ "About", "Document", "Data Update (off)", "Check For Updates (off)" }));
         QMenu *documents = menuNamed(&window, QStringLiteral("Document"));
@@ -325,6 +340,44 @@ private slots:
         QCOMPARE(dialogs.seen().size(), 2);
         QCOMPARE(dialogs.seen().last().answer, QStringLiteral("OK"));
         QTRY_VERIFY(window.isNull());
+    }
+
+    void keyboardShortcuts()
+    {
+        QPointer<MainWindow> window = new MainWindow(QStringLiteral("P1"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto shortcut = [&](const QString &menu, const QString &entry) {
+            return actionNamed(menuNamed(window, menu), entry)->shortcut();
+        };
+        QCOMPARE(shortcut(QStringLiteral("System"), QStringLiteral("Open Settings...")),
+            QKeySequence(QKeySequence::Open));
+        QCOMPARE(shortcut(QStringLiteral("System"), QStringLiteral("Save Settings")),
+            QKeySequence(QKeySequence::Save));
+        QCOMPARE(shortcut(QStringLiteral("System"), QStringLiteral("Exit")), QKeySequence(tr("Ctrl+Q")));
+        QCOMPARE(shortcut(QStringLiteral("Operation"), QStringLiteral("Export")), QKeySequence(tr("Ctrl+E")));
+
+        // Ctrl+E asks for the export file (cancelled here).
+        DialogAnswerer dialogs;
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QCOMPARE(dialogs.seen().first().kind, QStringLiteral("file"));
+
+        // Ctrl+Q closes the window, which asks; Escape answers "Cancel".
+        bool escaped = false;
+        dialogs.setInspector([&escaped](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                escaped = !box->isVisible();
+            }
+        });
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(dialogs.titlesAndTexts().value(1), QStringLiteral("Exit|Are you sure to exit"));
+        QVERIFY(escaped);
+        QVERIFY(window->isVisible());
+        delete window.data();
     }
 
     void selectChipsSwitchesWithoutAsking()

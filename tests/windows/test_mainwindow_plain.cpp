@@ -4,6 +4,7 @@
 #include "appconfig.h"
 #include "dboperator.h"
 #include "fixturedatabase.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "printwidget.h"
 
@@ -37,13 +38,13 @@ private slots:
         window->show();
         QStringList titles;
         for (QAction *a : window->menuBar()->actions())
-            titles << a->text();
+            titles << a->text().remove(QLatin1Char('&'));
         QCOMPARE(titles, QStringList({ "System", "Operation", "Devices", "Help" }));
 
         QMenu *help = window->menuBar()->actions().last()->menu();
         QStringList entries;
         for (QAction *a : help->actions())
-            entries << a->text();
+            entries << a->text().remove(QLatin1Char('&'));
         QCOMPARE(entries, QStringList({ "About", "Check For Updates" }));
         QVERIFY(QMetaObject::invokeMethod(window, "networkStatusChangeSlot", Q_ARG(bool, false)));
         // After a failed probe the entry stays usable, to probe again.
@@ -53,6 +54,62 @@ private slots:
         QVERIFY(PrintWidget::instance());
         QVERIFY(!window->isAncestorOf(PrintWidget::instance()));
         delete window.data();
+    }
+
+    void mnemonics_data()
+    {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("menu bar") << QStringList { "System", "Operation", "Devices", "Test", "Help" }
+                                  << QStringList()
+                                  << QStringList { "&System", "&Operation", "&Devices", "&Test", "&Help" };
+        // Words' first letters first, then any free letter.
+        QTest::newRow("clashes") << QStringList { "Save Settings", "Save Settings As...", "Select Chips",
+            "Exit" } << QStringList()
+                                 << QStringList { "&Save Settings", "Save Settings &As...", "Select &Chips",
+                                        "&Exit" };
+        QTest::newRow("no free first letter") << QStringList { "Save", "Select", "Set" } << QStringList()
+                                              << QStringList { "&Save", "S&elect", "Se&t" };
+        QTest::newRow("given and ampersands") << QStringList { "&Undo", "Undo & Redo" } << QStringList()
+                                              << QStringList { "&Undo", "Undo && &Redo" };
+        // A translation without Latin letters borrows the source's, before
+        // its dots; one with a free Latin letter uses its own.
+        QTest::newRow("Chinese") << QStringList { "系统", "打开设置...", "串口 COM" }
+                                 << QStringList { "System", "Open Settings...", "Serial Port" }
+                                 << QStringList { "系统(&S)", "打开设置(&O)...", "串口 &COM" };
+        QTest::newRow("nothing free")
+            << QStringList { "a", "A", "..." } << QStringList() << QStringList { "&a", "A", "..." };
+    }
+
+    void mnemonics()
+    {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, marked);
+        QString taken;
+        QStringList result;
+        for (int i = 0; i < shown.size(); ++i)
+            result << withMnemonic(shown.at(i), sources.value(i, shown.at(i)), &taken);
+        QCOMPARE(result, marked);
+    }
+
+    void fittedMinimumSize_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("1920x1080 with a panel") << QRect(0, 32, 1920, 1048) << QSize(1024, 768);
+        QTest::newRow("1280x800 with a panel") << QRect(0, 0, 1280, 768) << QSize(1024, 728);
+        QTest::newRow("1920x1080 at 1.5") << QRect(0, 0, 1280, 690) << QSize(1024, 650);
+        QTest::newRow("second screen") << QRect(1920, 0, 800, 600) << QSize(800, 560);
+        QTest::newRow("unknown") << QRect() << QSize(1024, 768);
+    }
+
+    void fittedMinimumSize()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, minimum);
+        QCOMPARE(::fittedMinimumSize(QSize(1024, 768), available), minimum);
     }
 };
 

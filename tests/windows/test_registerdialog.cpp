@@ -560,6 +560,18 @@ private slots:
         QCOMPARE(
             dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->toolTip(), QStringLiteral("[7:4] Band"));
         QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("bit2"))->toolTip(), QString());
+        // What a screen reader says: the cell with its name, the bit, the value field.
+        const QModelIndex modeNow = cellOf(dialog, QStringLiteral("Reg01"));
+        QCOMPARE(modeNow.data(Qt::AccessibleTextRole).toString(),
+            modeNow.data().toString() + QStringLiteral(", MODE"));
+        QCOMPARE(
+            dialog.findChild<QCheckBox *>(QStringLiteral("bit5"))->accessibleName(), QStringLiteral("Bit 5"));
+        auto *hex = dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"));
+        QCOMPARE(hex->accessibleName(), QStringLiteral("Value"));
+        bool labelled = false;
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            labelled |= label->buddy() == hex && label->text() == QLatin1String("Hex:");
+        QVERIFY(labelled);
 
         // A single write tints the cell it changes.
         setHex(dialog, QStringLiteral("0x05"));

@@ -30,10 +30,10 @@ namespace {
 QAction *action(QMainWindow *window, const QString &menu, const QString &text)
 {
     for (QAction *m : window->menuBar()->actions()) {
-        if (m->text() != menu)
+        if (m->text().remove(QLatin1Char('&')) != menu)
             continue;
         for (QAction *a : m->menu()->actions())
-            if (a->text() == text)
+            if (a->text().remove(QLatin1Char('&')) == text)
                 return a;
     }
     return nullptr;
