@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -19,11 +20,18 @@ QString UpdateServer::scriptPath()
         + QStringLiteral("/tools/updateserver/tavro-update-server.py");
 }
 
+QString UpdateServer::interpreter()
+{
+    // The build's own lookup wins over the PATH: see tests/online/CMakeLists.txt.
+    const QString configured = QString::fromUtf8(TAVRO_PYTHON);
+    return QFileInfo(configured).isExecutable() ? configured : QStringLiteral("python3");
+}
+
 bool UpdateServer::start(const QStringList &options)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("python3"), QStringList { scriptPath() } + options);
+    process.start(interpreter(), QStringList { scriptPath() } + options);
     if (!process.waitForStarted(5000))
         return false;
     while (!process.canReadLine()) {
