@@ -180,7 +180,7 @@ void UpdaterProgramTest::withoutTempFileDoesNothing()
     runQuietly(app, { QStringLiteral("tavro") });
 
     QCOMPARE(snapshot(app.app()), before);
-    QCOMPARE(app.startedTags(500), QStringList());
+    QCOMPARE(app.startedTags(), QStringList());
 }
 
 void UpdaterProgramTest::withoutArgumentStartsNothing()
@@ -192,7 +192,7 @@ void UpdaterProgramTest::withoutArgumentStartsNothing()
     runQuietly(app, {});
 
     QCOMPARE(readFile(app.app() + QStringLiteral("/data/notes.txt")), QByteArray("new notes\n"));
-    QCOMPARE(app.startedTags(500), QStringList());
+    QCOMPARE(app.startedTags(), QStringList());
 }
 
 void UpdaterProgramTest::refusesProgramOutsideAppFolder_data()
@@ -218,7 +218,7 @@ void UpdaterProgramTest::refusesProgramOutsideAppFolder()
 
     runQuietly(app, { argument });
 
-    QCOMPARE(app.startedTags(500), QStringList());
+    QCOMPARE(app.startedTags(), QStringList());
     QVERIFY(app.log().contains("will not start"));
 }
 

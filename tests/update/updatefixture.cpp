@@ -19,6 +19,10 @@
 
 #include <list>
 
+#include <cerrno>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 QByteArray PackageDraft::manifestBytes() const
 {
     Manifest manifest;
@@ -188,6 +192,11 @@ bool patchEntrySize(QByteArray &zip, const QByteArray &name, quint32 size)
 
 bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHex, const QString &version)
 {
+    // The updater starts the program detached, so it is nobody's child once
+    // the updater has ended; as a subreaper this test process takes it over
+    // and can wait for it to end (startedTags).
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        return false;
     if (!root.isValid())
         return false;
     const QString a = app();
@@ -238,14 +247,23 @@ bool ScratchApp::runUpdater(const QStringList &arguments, int *exitCode, QByteAr
     return true;
 }
 
-QStringList ScratchApp::startedTags(int waitMs) const
+QStringList ScratchApp::startedTags() const
 {
+    // Every program started so far has been handed to this process (create);
+    // once none is left the marker is complete, and no start can still come.
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(startedMarker()) && timer.elapsed() < waitMs)
-        QThread::msleep(20);
-    // The program may still be writing its line.
-    QThread::msleep(50);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended < 0 && errno == ECHILD)
+            break;
+        if (ended == 0) {
+            if (timer.hasExpired(20000))
+                break;
+            QThread::msleep(2);
+        }
+    }
     return QString::fromUtf8(readFile(startedMarker())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -79,8 +79,10 @@ public:
     // Runs the real updater with the given arguments and waits for it.
     [[nodiscard]] bool runUpdater(
         const QStringList &arguments, int *exitCode = nullptr, QByteArray *output = nullptr) const;
-    // The lines the fake program wrote; waits a while for a start to show.
-    QStringList startedTags(int waitMs = 3000) const;
+    // The lines the fake program wrote, once every program the updater
+    // started has ended. Call it only while the test has no other child
+    // process of its own running.
+    QStringList startedTags() const;
     QByteArray log() const;
 
 private:
