@@ -264,11 +264,17 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     MessageBoxAnswerer answerer({ QMessageBox::No, QMessageBox::Yes });
     bool visibleAfterNo = false;
     QString statusWhileDownloading;
-    QTimer::singleShot(300, &dialog, [&] {
+    whenBarMoves(&dialog, [&] {
         statusWhileDownloading = labelText(&dialog, "statusLabel");
         dialog.close();
         visibleAfterNo = dialog.isVisible();
-        QTimer::singleShot(300, &dialog, [&] { dialog.close(); });
+        // The second close, once the next piece has come and gone on the bar.
+        connect(bar(&dialog), &QProgressBar::valueChanged, &dialog, [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                if (dialog.isVisible())
+                    dialog.close();
+            });
+        });
     });
     QElapsedTimer clock;
     clock.start();
@@ -419,13 +425,14 @@ void TestUpdateDialog::deletedOnCloseWhileWaiting()
         QVERIFY(waitForQuery(dialog));
         QMetaObject::invokeMethod(dialog, &UpdateDialog::updateBtnSlot, Qt::QueuedConnection);
     }
-    QTimer::singleShot(downloading ? 400 : 300, dialog, [&] { dialog->close(); });
+    // Closed once the transfer is surely waiting: the query's animation has
+    // ticked, or the first piece of the download has come.
+    whenBarMoves(dialog, [&] { dialog->close(); });
     QElapsedTimer clock;
     clock.start();
+    // Seen from this loop, so the waiting slot has returned.
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
     QCOMPARE(answerer.seenTexts.size(), downloading ? 1 : 0);
-    // The waiting slot has returned: the next event loop pass is the outer one.
-    QTest::qWait(100);
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!QFile::exists(appFolder() + "/tempFile/pkg.zip"));
 }
