@@ -31,7 +31,9 @@ bool UpdateServer::start(const QStringList &options)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(interpreter(), QStringList { scriptPath() } + options);
+    // -S: the server needs the standard library only, and whatever the
+    // site folders load at start-up doubles the time to its first line.
+    process.start(interpreter(), QStringList { QStringLiteral("-S"), scriptPath() } + options);
     if (!process.waitForStarted(5000))
         return false;
     while (!process.canReadLine()) {
