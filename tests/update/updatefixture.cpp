@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <QtTest>
 
 #include <list>
 
@@ -282,4 +283,40 @@ QString packageToolBinary()
 {
     const QString path = qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/tools/tavro-package");
     return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool UpdaterProgramFixture::setUpUpdater()
+{
+    binary = updaterBinary();
+    keys = TestKeys::make();
+    return !binary.isEmpty() && !keys.seed.isEmpty();
+}
+
+bool UpdaterProgramFixture::makeApp(ScratchApp &app, const QString &key)
+{
+    if (!app.create(binary, key.isNull() ? keys.publicHex : key))
+        return false;
+    return writeFile(app.app() + QStringLiteral("/data/notes.txt"), "old notes\n")
+        && writeFile(app.app() + QStringLiteral("/keep.txt"), "keep me\n");
+}
+
+PackageDraft UpdaterProgramFixture::goodDraft(const ScratchApp &app, const QByteArray &tag) const
+{
+    PackageDraft draft;
+    draft.seed = keys.seed;
+    draft.files = {
+        { "pkg/tavro", app.programScript(tag), 0100755 },
+        { "pkg/data/notes.txt", tag + " notes\n" },
+        { "pkg/newdir/sub/readme.txt", "fresh\n" },
+    };
+    return draft;
+}
+
+void UpdaterProgramFixture::runQuietly(const ScratchApp &app, const QStringList &arguments)
+{
+    int exitCode = -1;
+    QByteArray output;
+    QVERIFY(app.runUpdater(arguments, &exitCode, &output));
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(output, QByteArray());
 }

@@ -92,3 +92,22 @@ private:
 // The binaries of the build, or an empty text when they are not built.
 QString updaterBinary();
 QString packageToolBinary();
+
+// What the tests of the updater program share: the built updater, a key pair
+// for the run, and scratch installations with a package that installs well.
+class UpdaterProgramFixture
+{
+protected:
+    // The binary and the keys; false when the updater is not built.
+    [[nodiscard]] bool setUpUpdater();
+    bool makeApp(ScratchApp &app, const QString &key = QString());
+    PackageDraft goodDraft(const ScratchApp &app, const QByteArray &tag = "new") const;
+    // Every run: exit code 0 and not a byte of output.
+    void runQuietly(const ScratchApp &app, const QStringList &arguments);
+
+    QString binary;
+    TestKeys keys;
+};
+
+// Where an updater run that installs nothing leaves no trace.
+inline const QStringList kOutsideTemp { QStringLiteral("tempFile") };
