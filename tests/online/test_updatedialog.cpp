@@ -51,16 +51,18 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
-// Whether the hand-over to the updater (a single shot one second after a
-// good download) is still to come: nothing else can change the dialog once
-// it is not.
+// Whether the hand-over to the updater (a single shot a while after a good
+// download) is still to come: nothing else can change the dialog once it is
+// not.
 bool handOverPending(QWidget *dialog)
 {
-    for (const QTimer *timer : dialog->findChildren<QTimer *>())
-        if (timer->isSingleShot() && timer->interval() == 1000 && timer->isActive())
-            return true;
-    return false;
+    const auto *timer = dialog->findChild<QTimer *>(QStringLiteral("handOverTimer"));
+    return timer && timer->isSingleShot() && timer->isActive();
 }
+
+// Where a test goes through with the hand-over, it need not wait the second
+// a user gets to change their mind.
+constexpr int kShortHandOverMs = 50;
 
 // Waits until the downloaded package has been checked in the background.
 bool waitForPackageCheck(QWidget *dialog)
@@ -373,6 +375,8 @@ void TestUpdateDialog::handOver()
 
     for (const bool closeFirst : { true, false }) {
         UpdateDialog dialog;
+        if (!closeFirst)
+            dialog.setHandOverDelay(kShortHandOverMs);
         dialog.open();
         QVERIFY(waitForQuery(&dialog));
         button(&dialog, "updateButton")->click();
@@ -495,6 +499,7 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
+    dialog.setHandOverDelay(kShortHandOverMs);
     dialog.open();
     QVERIFY(waitForQuery(&dialog));
     QList<int> shownWhileChecking;
@@ -516,7 +521,7 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
     QVERIFY2(shownWhileChecking.size() >= 10, qPrintable(QString::number(shownWhileChecking.size())));
     QCOMPARE(shownWhileChecking.last(), 100);
 
-    // The hand-over comes a second later; this folder has no updater.
+    // The hand-over comes a moment later; this folder has no updater.
     QVERIFY(QTest::qWaitFor(
         [&] { return labelText(&dialog, "statusLabel") == "The updater could not be started"; }, 5000));
 }
