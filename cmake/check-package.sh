@@ -47,6 +47,7 @@ app=$root/usr/lib/tavro
 # the Depends line names, alternatives counting.
 depends_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//' | tr -d ' ' | tr '\n' ' ') "
 declare -A checked=()
+linked=()
 for binary in "$app/tavro" "$app/tavro-cli" "$app/update/update"; do
     [ -x "$binary" ] || { fail "${binary#"$root"} missing"; continue; }
     resolved=$(ldd "$binary")
@@ -60,14 +61,32 @@ for binary in "$app/tavro" "$app/tavro-cli" "$app/update/update"; do
             fail "${binary#"$root"} needs $needed, which is not found"
             continue
         fi
-        owner=$(dpkg-query -S "$lib" 2>/dev/null || dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null || true)
-        owner=${owner%%:*}
-        if [ -z "$owner" ]; then
-            fail "${binary#"$root"} links $lib, which no package owns"
-        elif [[ "$depends_names" != *" $owner "* ]]; then
-            fail "${binary#"$root"} links $lib from $owner, which Depends does not name"
-        fi
+        linked+=("${binary#"$root"}|$lib")
     done
+done
+# One search for all of them, by the linked path and by the file behind it: a
+# search reads the whole package database, which takes a good part of a
+# second on every call.
+declare -A owners=()
+if [ ${#linked[@]} -gt 0 ]; then
+    paths=()
+    for entry in "${linked[@]}"; do
+        paths+=("${entry#*|}" "$(readlink -f "${entry#*|}")")
+    done
+    while IFS= read -r line; do
+        path=${line##*: }
+        [ -z "${owners[$path]:-}" ] && owners[$path]=${line%%:*}
+    done < <(dpkg-query -S "${paths[@]}" 2>/dev/null || true)
+fi
+for entry in "${linked[@]}"; do
+    binary=${entry%%|*}
+    lib=${entry#*|}
+    owner=${owners[$lib]:-${owners[$(readlink -f "$lib")]:-}}
+    if [ -z "$owner" ]; then
+        fail "$binary links $lib, which no package owns"
+    elif [[ "$depends_names" != *" $owner "* ]]; then
+        fail "$binary links $lib from $owner, which Depends does not name"
+    fi
 done
 [[ "$depends_names" == *" libqt5sql5-sqlite "* ]] || fail "Depends lacks libqt5sql5-sqlite"
 
@@ -89,15 +108,16 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.tavro.tavro.metainf
 echo
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.tavro.tavro.metainfo.xml" \
     || fail "the metainfo does not name release $version"
+# The PNG signature, then width and height (big-endian) in the IHDR chunk.
+is_png_of_size() { # file, size
+    local head
+    head=$(od -An -v -tx1 -N24 "$1" 2>/dev/null | tr -d ' \n') || return 1
+    [ "${#head}" -eq 48 ] && [ "${head:0:16}" = 89504e470d0a1a0a ] \
+        && [ $((16#${head:32:8})) -eq "$2" ] && [ $((16#${head:40:8})) -eq "$2" ]
+}
 for size in 16 22 24 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x$size/apps/org.tavro.tavro.png
-    python3 - "$icon" "$size" <<'PY' || fail "${icon#"$root"} is not a ${size}x$size PNG"
-import struct, sys
-with open(sys.argv[1], "rb") as f:
-    head = f.read(24)
-size = int(sys.argv[2])
-sys.exit(0 if head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (size, size) else 1)
-PY
+    is_png_of_size "$icon" "$size" || fail "${icon#"$root"} is not a ${size}x$size PNG"
 done
 
 # The installed program: --version needs no display.

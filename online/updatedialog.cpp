@@ -92,6 +92,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     prepareTimer = new QTimer(this);
     prepareTimer->setSingleShot(true);
     prepareTimer->setInterval(1000);
+    prepareTimer->setObjectName(QStringLiteral("handOverTimer"));
     connect(prepareTimer, &QTimer::timeout, this, &UpdateDialog::updatePrepareSlot);
     connect(closeBtn, &QPushButton::clicked, this, &UpdateDialog::closeBtnSlot);
     connect(updateBtn, &QPushButton::clicked, this, &UpdateDialog::updateBtnSlot);
@@ -114,6 +115,11 @@ UpdateDialog::~UpdateDialog()
 QSize UpdateDialog::sizeHint() const
 {
     return QSize(726, 448);
+}
+
+void UpdateDialog::setHandOverDelay(int ms)
+{
+    prepareTimer->setInterval(ms);
 }
 
 bool UpdateDialog::checkNewVersion()

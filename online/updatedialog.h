@@ -33,6 +33,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // The time from a good download to the hand-over to the updater, 1000 ms;
+    // a site or a test may shorten it.
+    void setHandOverDelay(int ms);
+
 public slots:
     void closeBtnSlot();
     void updateBtnSlot();

@@ -140,22 +140,28 @@ void TestSerialManager::answerRecovered_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("logged");
+    // The time limit of a pass: where the first pass must run out, short, but
+    // well above an answer's way through the emulator under load.
+    QTest::addColumn<int>("timeoutMs");
 
-    QTest::newRow("noise before the start mark") << QStringList { "--noise", "00FFBB" } << 1 << QString();
-    QTest::newRow("start mark ends a slow chunk")
-        << QStringList { "--noise", "00FFBB", "--chunk", "3", "--chunk-delay", "25" } << 1 << QString();
-    QTest::newRow("paced like 115200 baud") << QStringList { "--baud", "115200" } << 1 << QString();
-    QTest::newRow("corrupt then good") << QStringList { "--corrupt-checksum", "1" } << 2
-                                       << QString("_pRecvVlcp.decode is failed[CRC is error][count:2]\n");
-    QTest::newRow("wrong end mark then good")
-        << QStringList { "--wrong-end-mark", "1" } << 2 << QString("readVlcpData is failed[count:2]\n");
+    QTest::newRow("noise before the start mark")
+        << QStringList { "--noise", "00FFBB" } << 1 << QString() << 1000;
+    QTest::newRow("start mark ends a slow chunk") << QStringList { "--noise", "00FFBB", "--chunk", "3",
+        "--chunk-delay", "25" } << 1 << QString() << 1000;
+    QTest::newRow("paced like 115200 baud") << QStringList { "--baud", "115200" } << 1 << QString() << 1000;
+    QTest::newRow("corrupt then good")
+        << QStringList { "--corrupt-checksum", "1" } << 2
+        << QString("_pRecvVlcp.decode is failed[CRC is error][count:2]\n") << 1000;
+    QTest::newRow("wrong end mark then good") << QStringList { "--wrong-end-mark", "1" } << 2
+                                              << QString("readVlcpData is failed[count:2]\n") << 400;
     QTest::newRow("lost answer then good")
-        << QStringList { "--answer-every", "2" } << 2 << QString("readVlcpData is failed[count:2]\n");
+        << QStringList { "--answer-every", "2" } << 2 << QString("readVlcpData is failed[count:2]\n") << 400;
     // A start mark announcing a frame that never completes, then an answer
     // that is no frame: given up; the next answer behind the same start mark
-    // is taken.
-    QTest::newRow("abandoned incomplete frame then good") << QStringList { "--noise", "BB0100",
-        "--wrong-end-mark", "1" } << 2 << QString("readVlcpData is failed[count:2]\n");
+    // is taken. Its second pass too waits out the incomplete frame (210 ms).
+    QTest::newRow("abandoned incomplete frame then good")
+        << QStringList { "--noise", "BB0100", "--wrong-end-mark", "1" } << 2
+        << QString("readVlcpData is failed[count:2]\n") << 1000;
 }
 
 void TestSerialManager::answerRecovered()
@@ -163,6 +169,7 @@ void TestSerialManager::answerRecovered()
     QFETCH(QStringList, options);
     QFETCH(int, requests);
     QFETCH(QString, logged);
+    QFETCH(int, timeoutMs);
 
     EmulatorProcess board;
     QVERIFY(board.start(options));
@@ -172,7 +179,7 @@ void TestSerialManager::answerRecovered()
     request.addWriteItem(0x1011, 0x02);
     VlcpFrame answer;
     answer.addReadItem(0x777); // must be replaced, not added to
-    QVERIFY(link->transfer(request, answer, 3, 1000));
+    QVERIFY(link->transfer(request, answer, 3, timeoutMs));
     QCOMPARE(answer.items.size(), 2);
     QCOMPARE(answer.items[0].code, 0x1010);
     QCOMPARE(answer.items[1].code, 0x1011);
@@ -192,9 +199,10 @@ void TestSerialManager::noBoard()
     answer.addReadItem(0x1234);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!link->transfer(readRequest(1), answer, 3, 1000));
+    // Three passes, each waiting out its whole time limit.
+    QVERIFY(!link->transfer(readRequest(1), answer, 3, 300));
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed >= 2900 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 890 && elapsed < 4000, qPrintable(QString::number(elapsed)));
     QCOMPARE(countLines("readVlcpData is failed"), 3);
     QVERIFY(logLines.indexOf("readVlcpData is failed[count:2]\n")
         < logLines.indexOf("readVlcpData is failed[count:1]\n"));
@@ -311,7 +319,7 @@ void TestSerialManager::requestTooLarge()
 void TestSerialManager::transferWhileRunning()
 {
     EmulatorProcess board;
-    QVERIFY(board.start({ "--reply-delay", "1500" }));
+    QVERIFY(board.start({ "--reply-delay", "500" }));
     QVERIFY(link->openPort(board.portPath()));
 
     // Tried as soon as the request has gone out, while the answer is held back.

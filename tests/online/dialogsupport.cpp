@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <memory>
 
 MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent)
     : QObject(parent)
@@ -103,4 +106,16 @@ QString labelText(QWidget *parent, const QString &name)
 {
     auto *label = parent->findChild<QLabel *>(name);
     return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}
+
+void whenBarMoves(QWidget *dialog, std::function<void()> action)
+{
+    auto *bar = dialog->findChild<QProgressBar *>();
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(bar, &QProgressBar::valueChanged, dialog, [dialog, action, done](int value) {
+        if (*done || value <= 0)
+            return;
+        *done = true;
+        QTimer::singleShot(0, dialog, action);
+    });
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // Answers the message boxes that come up while a test runs, in order, from a
@@ -55,8 +57,13 @@ bool installFixtureDatabase(const QString &softwareVersion);
 bool makeDataFile(const QString &path, const QStringList &statements);
 
 // A chip database with the right tables and a large indexed table besides,
-// whose integrity check takes seconds.
+// whose integrity check takes long (about a second for 150000 rows).
 bool makeBigDataFile(const QString &path, int rows);
 
 // The text of a child label found by object name.
 QString labelText(QWidget *parent, const QString &name);
+
+// Runs action once, from the event loop, when the dialog's progress bar first
+// shows more than 0: a download's first piece has come, or the animation of
+// a query under way has ticked. The transfer then waits in its nested loop.
+void whenBarMoves(QWidget *dialog, std::function<void()> action);

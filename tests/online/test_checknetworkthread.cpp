@@ -31,7 +31,7 @@ private slots:
 
 private:
     // Runs one probe and returns its signalled result (-1: no signal).
-    int probe(const ServerAddress &pub, const ServerAddress &intranet);
+    int probe(const ServerAddress &pub, const ServerAddress &intranet, int postLimitMs = 5000);
 
     QTemporaryDir dir;
 };
@@ -44,11 +44,11 @@ void TestCheckNetworkThread::init()
         params->setValue(key, QString());
 }
 
-int TestCheckNetworkThread::probe(const ServerAddress &pub, const ServerAddress &intranet)
+int TestCheckNetworkThread::probe(const ServerAddress &pub, const ServerAddress &intranet, int postLimitMs)
 {
     CheckNetworkThread thread;
     thread.setServers(pub, intranet);
-    thread.setPostTimeout(1500);
+    thread.setPostTimeout(postLimitMs);
     QSignalSpy spy(&thread, &CheckNetworkThread::statusChange);
     thread.start();
     if (!thread.wait(30000))
@@ -153,11 +153,14 @@ void TestCheckNetworkThread::intranetWhenPublicFails_data()
     QTest::addColumn<QStringList>("publicOptions");
     QTest::addColumn<bool>("publicClosed");
     QTest::addColumn<bool>("publicEmpty");
-    QTest::newRow("refused") << QStringList() << true << false;
-    QTest::newRow("http error") << QStringList { "--fault", "http-error" } << false << false;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << false;
-    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << false;
-    QTest::newRow("not configured") << QStringList() << false << true;
+    // Short where the public server's silence must run it out; the intranet
+    // server's answer still comes well within it.
+    QTest::addColumn<int>("postLimitMs");
+    QTest::newRow("refused") << QStringList() << true << false << 5000;
+    QTest::newRow("http error") << QStringList { "--fault", "http-error" } << false << false << 5000;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << false << 500;
+    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << false << 5000;
+    QTest::newRow("not configured") << QStringList() << false << true << 5000;
 }
 
 void TestCheckNetworkThread::intranetWhenPublicFails()
@@ -165,6 +168,7 @@ void TestCheckNetworkThread::intranetWhenPublicFails()
     QFETCH(QStringList, publicOptions);
     QFETCH(bool, publicClosed);
     QFETCH(bool, publicEmpty);
+    QFETCH(int, postLimitMs);
     UpdateServer pub, intranet;
     QVERIFY(pub.start(publicOptions));
     QVERIFY(intranet.start({}));
@@ -174,7 +178,7 @@ void TestCheckNetworkThread::intranetWhenPublicFails()
         pubAddress.address.clear();
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(probe(pubAddress, { "127.0.0.1", intranet.port() }), 1);
+    QCOMPARE(probe(pubAddress, { "127.0.0.1", intranet.port() }, postLimitMs), 1);
     QVERIFY(clock.elapsed() < 15000);
     NetworkParams *params = NetworkParams::instance();
     QCOMPARE(params->value("network_auth"), QStringLiteral("admin"));

@@ -203,15 +203,19 @@ void TestHttpManager::postFailures_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("error");
+    // Short where the limit is what ends the post; elsewhere far above any
+    // answer's time under load, so that it cannot take the place of the fault.
+    QTest::addColumn<int>("limitMs");
     const QString notUnderstood = QStringLiteral("The server's answer could not be understood");
-    QTest::newRow("connection refused") << QStringList() << true << "Connection refused";
-    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false << "closed";
+    QTest::newRow("connection refused") << QStringList() << true << "Connection refused" << 8000;
+    QTest::newRow("closed without answer")
+        << QStringList { "--fault", "refuse" } << false << "closed" << 8000;
     QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "503" } << false
-                                << "Service Unavailable";
-    QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false << notUnderstood;
-    QTest::newRow("web page") << QStringList { "--fault", "html" } << false << notUnderstood;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time";
-    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << "too large";
+                                << "Service Unavailable" << 8000;
+    QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false << notUnderstood << 8000;
+    QTest::newRow("web page") << QStringList { "--fault", "html" } << false << notUnderstood << 8000;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time" << 300;
+    QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << "too large" << 8000;
 }
 
 void TestHttpManager::postFailures()
@@ -219,6 +223,7 @@ void TestHttpManager::postFailures()
     QFETCH(QStringList, options);
     QFETCH(bool, closed);
     QFETCH(QString, error);
+    QFETCH(int, limitMs);
     UpdateServer server;
     QVERIFY(server.start(options));
     pointNetworkParamsAt(server);
@@ -227,7 +232,7 @@ void TestHttpManager::postFailures()
             NetworkKey::webUrl, QStringLiteral("http://127.0.0.1:%1/ipc/WebServlet").arg(closedPort()));
 
     HttpManager http;
-    http.setPostTimeout(1500);
+    http.setPostTimeout(limitMs);
     ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
     ServerMessage reply;
     QElapsedTimer clock;
@@ -369,17 +374,21 @@ void TestHttpManager::downloadFailures_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("keepsPartialBody");
-    QTest::newRow("stalled transfer") << QStringList { "--fault", "stall" } << true;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false;
-    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "404" } << false;
-    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false;
-    QTest::newRow("nothing to serve") << QStringList { "--data", "/nonexistent/tavro.db" } << false;
+    // As in postFailures; the stalled transfer's first half comes in one burst.
+    QTest::addColumn<int>("limitMs");
+    QTest::newRow("stalled transfer") << QStringList { "--fault", "stall" } << true << 600;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << 300;
+    QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "404" } << false
+                                << 8000;
+    QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false << 8000;
+    QTest::newRow("nothing to serve") << QStringList { "--data", "/nonexistent/tavro.db" } << false << 8000;
 }
 
 void TestHttpManager::downloadFailures()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, keepsPartialBody);
+    QFETCH(int, limitMs);
     writeFile(dir.filePath("served/big.db"), payload(256 * 1024));
     UpdateServer server;
     QStringList all = options;
@@ -389,7 +398,7 @@ void TestHttpManager::downloadFailures()
     pointNetworkParamsAt(server);
 
     HttpManager http;
-    http.setStallTimeout(1500);
+    http.setStallTimeout(limitMs);
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
     QString folder = dir.filePath(QString("fail-%1").arg(QTest::currentDataTag()));
     QElapsedTimer clock;
@@ -410,7 +419,9 @@ void TestHttpManager::downloadCancel()
     pointNetworkParamsAt(server);
 
     HttpManager http;
-    QTimer::singleShot(400, &http, &HttpManager::cancel);
+    // Once the first piece has come; the rest would take seconds.
+    connect(&http, &HttpManager::downloadProgressSignal, &http,
+        [&http] { QTimer::singleShot(0, &http, &HttpManager::cancel); });
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
     QString folder = dir.filePath("cancel");
     QElapsedTimer clock;

@@ -86,7 +86,7 @@ private slots:
     void deletedWhileChecking();
 
 private:
-    // A served database whose check takes seconds; made once.
+    // A served database whose check takes over a second; made once.
     QString bigDataFile();
 
     QTemporaryDir dir;
@@ -95,7 +95,7 @@ private:
 
 QString TestUpdateDataDialog::bigDataFile()
 {
-    if (bigFile.isEmpty() && makeBigDataFile(dir.filePath("served/big.db"), 300000))
+    if (bigFile.isEmpty() && makeBigDataFile(dir.filePath("served/big.db"), 150000))
         bigFile = dir.filePath("served/big.db");
     return bigFile;
 }
@@ -285,10 +285,11 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
     UpdateDataDialog dialog;
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
-    // The download runs in a nested event loop; the click comes in between.
+    // The download runs in a nested event loop; the click comes in between,
+    // once the first piece has arrived (the rest is paced out over seconds).
     QString statusAtCancel;
     bool visibleAfterCancel = true;
-    QTimer::singleShot(600, &dialog, [&] {
+    whenBarMoves(&dialog, [&] {
         statusAtCancel = labelText(&dialog, "statusLabel");
         if (how == 0)
             dialog.findChild<QPushButton *>("cancelButton")->click();
@@ -319,9 +320,9 @@ void TestUpdateDataDialog::deletedOnClose()
     QPointer<UpdateDataDialog> dialog = new UpdateDataDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    QTimer::singleShot(400, dialog, [&] { dialog->close(); });
+    whenBarMoves(dialog, [&] { dialog->close(); });
+    // Seen from this loop, so the nested one of the download has returned.
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
-    QTest::qWait(100);
     QCOMPARE(readFile(installedDb()), before);
 }
 
@@ -397,7 +398,7 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
     QCOMPARE(readFile(installedDb()), readFile(served));
     QCOMPARE(bar->maximum(), 100);
-    // Generous: the check alone takes seconds.
+    // Generous: the check alone takes well over a second.
     qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
     if (!underAddressSanitizer())
         QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));

@@ -51,16 +51,18 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
-// Whether the hand-over to the updater (a single shot one second after a
-// good download) is still to come: nothing else can change the dialog once
-// it is not.
+// Whether the hand-over to the updater (a single shot a while after a good
+// download) is still to come: nothing else can change the dialog once it is
+// not.
 bool handOverPending(QWidget *dialog)
 {
-    for (const QTimer *timer : dialog->findChildren<QTimer *>())
-        if (timer->isSingleShot() && timer->interval() == 1000 && timer->isActive())
-            return true;
-    return false;
+    const auto *timer = dialog->findChild<QTimer *>(QStringLiteral("handOverTimer"));
+    return timer && timer->isSingleShot() && timer->isActive();
 }
+
+// Where a test goes through with the hand-over, it need not wait the second
+// a user gets to change their mind.
+constexpr int kShortHandOverMs = 50;
 
 // Waits until the downloaded package has been checked in the background.
 bool waitForPackageCheck(QWidget *dialog)
@@ -264,11 +266,17 @@ void TestUpdateDialog::closeQuestionWhileDownloading()
     MessageBoxAnswerer answerer({ QMessageBox::No, QMessageBox::Yes });
     bool visibleAfterNo = false;
     QString statusWhileDownloading;
-    QTimer::singleShot(300, &dialog, [&] {
+    whenBarMoves(&dialog, [&] {
         statusWhileDownloading = labelText(&dialog, "statusLabel");
         dialog.close();
         visibleAfterNo = dialog.isVisible();
-        QTimer::singleShot(300, &dialog, [&] { dialog.close(); });
+        // The second close, once the next piece has come and gone on the bar.
+        connect(bar(&dialog), &QProgressBar::valueChanged, &dialog, [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                if (dialog.isVisible())
+                    dialog.close();
+            });
+        });
     });
     QElapsedTimer clock;
     clock.start();
@@ -367,6 +375,8 @@ void TestUpdateDialog::handOver()
 
     for (const bool closeFirst : { true, false }) {
         UpdateDialog dialog;
+        if (!closeFirst)
+            dialog.setHandOverDelay(kShortHandOverMs);
         dialog.open();
         QVERIFY(waitForQuery(&dialog));
         button(&dialog, "updateButton")->click();
@@ -419,13 +429,14 @@ void TestUpdateDialog::deletedOnCloseWhileWaiting()
         QVERIFY(waitForQuery(dialog));
         QMetaObject::invokeMethod(dialog, &UpdateDialog::updateBtnSlot, Qt::QueuedConnection);
     }
-    QTimer::singleShot(downloading ? 400 : 300, dialog, [&] { dialog->close(); });
+    // Closed once the transfer is surely waiting: the query's animation has
+    // ticked, or the first piece of the download has come.
+    whenBarMoves(dialog, [&] { dialog->close(); });
     QElapsedTimer clock;
     clock.start();
+    // Seen from this loop, so the waiting slot has returned.
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
     QCOMPARE(answerer.seenTexts.size(), downloading ? 1 : 0);
-    // The waiting slot has returned: the next event loop pass is the outer one.
-    QTest::qWait(100);
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!QFile::exists(appFolder() + "/tempFile/pkg.zip"));
 }
@@ -488,6 +499,7 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
     pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
+    dialog.setHandOverDelay(kShortHandOverMs);
     dialog.open();
     QVERIFY(waitForQuery(&dialog));
     QList<int> shownWhileChecking;
@@ -509,7 +521,7 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
     QVERIFY2(shownWhileChecking.size() >= 10, qPrintable(QString::number(shownWhileChecking.size())));
     QCOMPARE(shownWhileChecking.last(), 100);
 
-    // The hand-over comes a second later; this folder has no updater.
+    // The hand-over comes a moment later; this folder has no updater.
     QVERIFY(QTest::qWaitFor(
         [&] { return labelText(&dialog, "statusLabel") == "The updater could not be started"; }, 5000));
 }

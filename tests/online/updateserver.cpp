@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -19,11 +20,20 @@ QString UpdateServer::scriptPath()
         + QStringLiteral("/tools/updateserver/tavro-update-server.py");
 }
 
+QString UpdateServer::interpreter()
+{
+    // The build's own lookup wins over the PATH: see tests/online/CMakeLists.txt.
+    const QString configured = QString::fromUtf8(TAVRO_PYTHON);
+    return QFileInfo(configured).isExecutable() ? configured : QStringLiteral("python3");
+}
+
 bool UpdateServer::start(const QStringList &options)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("python3"), QStringList { scriptPath() } + options);
+    // -S: the server needs the standard library only, and whatever the
+    // site folders load at start-up doubles the time to its first line.
+    process.start(interpreter(), QStringList { QStringLiteral("-S"), scriptPath() } + options);
     if (!process.waitForStarted(5000))
         return false;
     while (!process.canReadLine()) {

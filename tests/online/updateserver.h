@@ -27,6 +27,7 @@ public:
     QStringList requestBodies(const QString &logPath) const;
 
     static QString scriptPath();
+    static QString interpreter();
 
 private:
     QProcess process;

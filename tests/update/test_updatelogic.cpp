@@ -433,7 +433,7 @@ void UpdaterLogicTest::waitsForRunningProgram()
     QCOMPARE(after, before);
     QVERIFY(app.log().contains("still running"));
     // A second program would only meet the first one.
-    QCOMPARE(app.startedTags(300), QStringList());
+    QCOMPARE(app.startedTags(), QStringList());
 }
 
 void UpdaterLogicTest::readsInstalledVersion_data()

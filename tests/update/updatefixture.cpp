@@ -16,8 +16,13 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <QtTest>
 
 #include <list>
+
+#include <cerrno>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 QByteArray PackageDraft::manifestBytes() const
 {
@@ -188,6 +193,11 @@ bool patchEntrySize(QByteArray &zip, const QByteArray &name, quint32 size)
 
 bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHex, const QString &version)
 {
+    // The updater starts the program detached, so it is nobody's child once
+    // the updater has ended; as a subreaper this test process takes it over
+    // and can wait for it to end (startedTags).
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        return false;
     if (!root.isValid())
         return false;
     const QString a = app();
@@ -238,14 +248,23 @@ bool ScratchApp::runUpdater(const QStringList &arguments, int *exitCode, QByteAr
     return true;
 }
 
-QStringList ScratchApp::startedTags(int waitMs) const
+QStringList ScratchApp::startedTags() const
 {
+    // Every program started so far has been handed to this process (create);
+    // once none is left the marker is complete, and no start can still come.
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(startedMarker()) && timer.elapsed() < waitMs)
-        QThread::msleep(20);
-    // The program may still be writing its line.
-    QThread::msleep(50);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended < 0 && errno == ECHILD)
+            break;
+        if (ended == 0) {
+            if (timer.hasExpired(20000))
+                break;
+            QThread::msleep(2);
+        }
+    }
     return QString::fromUtf8(readFile(startedMarker())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -264,4 +283,40 @@ QString packageToolBinary()
 {
     const QString path = qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/tools/tavro-package");
     return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool UpdaterProgramFixture::setUpUpdater()
+{
+    binary = updaterBinary();
+    keys = TestKeys::make();
+    return !binary.isEmpty() && !keys.seed.isEmpty();
+}
+
+bool UpdaterProgramFixture::makeApp(ScratchApp &app, const QString &key)
+{
+    if (!app.create(binary, key.isNull() ? keys.publicHex : key))
+        return false;
+    return writeFile(app.app() + QStringLiteral("/data/notes.txt"), "old notes\n")
+        && writeFile(app.app() + QStringLiteral("/keep.txt"), "keep me\n");
+}
+
+PackageDraft UpdaterProgramFixture::goodDraft(const ScratchApp &app, const QByteArray &tag) const
+{
+    PackageDraft draft;
+    draft.seed = keys.seed;
+    draft.files = {
+        { "pkg/tavro", app.programScript(tag), 0100755 },
+        { "pkg/data/notes.txt", tag + " notes\n" },
+        { "pkg/newdir/sub/readme.txt", "fresh\n" },
+    };
+    return draft;
+}
+
+void UpdaterProgramFixture::runQuietly(const ScratchApp &app, const QStringList &arguments)
+{
+    int exitCode = -1;
+    QByteArray output;
+    QVERIFY(app.runUpdater(arguments, &exitCode, &output));
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(output, QByteArray());
 }

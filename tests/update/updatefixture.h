@@ -79,8 +79,10 @@ public:
     // Runs the real updater with the given arguments and waits for it.
     [[nodiscard]] bool runUpdater(
         const QStringList &arguments, int *exitCode = nullptr, QByteArray *output = nullptr) const;
-    // The lines the fake program wrote; waits a while for a start to show.
-    QStringList startedTags(int waitMs = 3000) const;
+    // The lines the fake program wrote, once every program the updater
+    // started has ended. Call it only while the test has no other child
+    // process of its own running.
+    QStringList startedTags() const;
     QByteArray log() const;
 
 private:
@@ -90,3 +92,22 @@ private:
 // The binaries of the build, or an empty text when they are not built.
 QString updaterBinary();
 QString packageToolBinary();
+
+// What the tests of the updater program share: the built updater, a key pair
+// for the run, and scratch installations with a package that installs well.
+class UpdaterProgramFixture
+{
+protected:
+    // The binary and the keys; false when the updater is not built.
+    [[nodiscard]] bool setUpUpdater();
+    bool makeApp(ScratchApp &app, const QString &key = QString());
+    PackageDraft goodDraft(const ScratchApp &app, const QByteArray &tag = "new") const;
+    // Every run: exit code 0 and not a byte of output.
+    void runQuietly(const ScratchApp &app, const QStringList &arguments);
+
+    QString binary;
+    TestKeys keys;
+};
+
+// Where an updater run that installs nothing leaves no trace.
+inline const QStringList kOutsideTemp { QStringLiteral("tempFile") };

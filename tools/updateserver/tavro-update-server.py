@@ -34,6 +34,10 @@ FAULTS = ("none", "refuse", "http-error", "hang", "garbage", "html", "stall", "n
 # Downloads go out in pieces of this size, so the client sees progress.
 PIECE = 16384
 
+# An endless answer goes out at full speed up to here, far past the few
+# megabytes any client limit allows, then one piece every 10 ms.
+ENDLESS_FAST = 8 * 1024 * 1024
+
 
 def version_key(text):
     """Numbers of a version text, compared part by part; letters are ignored."""
@@ -122,13 +126,19 @@ class Handler(BaseHTTPRequestHandler):
 
     @staticmethod
     def generated_pieces(size):
-        """size bytes of a fixed pattern; endless when size is None."""
+        """size bytes of a fixed pattern; endless when size is None.
+
+        An endless body slows down after ENDLESS_FAST bytes: a client that has
+        stopped listening without closing would otherwise keep both sides
+        busy at full speed until the server ends."""
         block = bytes((i * 131 + (i >> 8)) & 0xFF for i in range(PIECE))
         sent = 0
         while size is None or sent < size:
             n = PIECE if size is None else min(PIECE, size - sent)
             yield block[:n]
             sent += n
+            if size is None and sent > ENDLESS_FAST:
+                time.sleep(0.01)
 
     def send_file(self, path, cmd):
         opts = self.options()
