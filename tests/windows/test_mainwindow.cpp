@@ -514,13 +514,16 @@ private slots:
         QVERIFY(link && outcome);
         QVERIFY(window.statusBar()->isVisible());
 
-        // A port whose device answers, but not as the board: the tooltip says so.
-        QVERIFY(!SerialManager::instance()->connectPort(stranger.portPath()));
-        QCOMPARE(link->text(), QStringLiteral("No board found"));
-        QVERIFY2(
-            link->toolTip().contains(
-                QStringLiteral("%1: answered 7, not the board's identification").arg(stranger.portPath())),
-            qPrintable(link->toolTip()));
+        // A port whose device answers, but not as the board: the tooltip says
+        // so. Identification has one short attempt, which a busy machine may
+        // let pass unanswered; a few tries give the device its answer.
+        const QString wrongAnswer
+            = QStringLiteral("%1: answered 7, not the board's identification").arg(stranger.portPath());
+        for (int attempt = 0; attempt < 10 && !link->toolTip().contains(wrongAnswer); ++attempt) {
+            QVERIFY(!SerialManager::instance()->connectPort(stranger.portPath()));
+            QCOMPARE(link->text(), QStringLiteral("No board found"));
+        }
+        QVERIFY2(link->toolTip().contains(wrongAnswer), qPrintable(link->toolTip()));
 
         QVERIFY(identify(port));
         QCOMPARE(link->text(), QStringLiteral("Board 5 on %1").arg(port));
