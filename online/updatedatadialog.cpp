@@ -25,13 +25,19 @@ UpdateDataDialog::UpdateDataDialog(QWidget *parent)
     progressBar->setValue(0);
     progressBar->setMinimumWidth(320);
     progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setAccessibleName(tr("Download progress"));
     cancelBtn = new QPushButton(tr("Cancel"));
     cancelBtn->setObjectName(QStringLiteral("cancelButton"));
+    cancelBtn->setAccessibleName(tr("Cancel the data update"));
+    // The only button: Enter, like Escape, ends the dialog and what it runs.
+    cancelBtn->setDefault(true);
     statusLabel = new QLabel;
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setAccessibleName(tr("Status"));
     noteLabel = new QLabel;
     noteLabel->setObjectName(QStringLiteral("noteLabel"));
     noteLabel->setWordWrap(true);
+    noteLabel->setAccessibleName(tr("Details"));
     noteLabel->hide();
 
     auto *row = new QHBoxLayout;

@@ -14,8 +14,9 @@ class QPushButton;
 // the data file check replaces data/tavro.db (the previous one is kept as
 // data/tavro.db.bak); the program reads it from its next start on. The check
 // and the install run in the background, so the window keeps painting.
-// "Cancel", Escape and the title bar's close end a download or check under
-// way and close the dialog; the dialog may be deleted at any time.
+// "Cancel" (also the default button, for Enter), Escape and the title bar's
+// close end a download or check under way and close the dialog; the dialog
+// may be deleted at any time.
 class UpdateDataDialog : public QDialog
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,13 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// 726 x 448 holds about this many characters and lines of release notes at
+// the usual desktop fonts; a larger font keeps as much in view.
+constexpr int kNotesColumns = 80;
+constexpr int kNotesLines = 22;
+} // namespace
 
 QString installedSoftwareVersion()
 {
@@ -46,25 +54,35 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     progressBar->setValue(0);
     progressBar->setMinimumWidth(320);
     progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setAccessibleName(tr("Progress"));
 
     closeBtn = new QPushButton(tr("Close"));
     closeBtn->setObjectName(QStringLiteral("closeButton"));
+    closeBtn->setAccessibleName(tr("Close the update window"));
     updateBtn = new QPushButton(tr("Update"));
     updateBtn->setObjectName(QStringLiteral("updateButton"));
+    updateBtn->setAccessibleName(tr("Update to the newest version"));
     updateBtn->setFocusPolicy(Qt::ClickFocus);
     updateBtn->setEnabled(false);
+    // Enter updates once an update is offered; while it is not, the
+    // disabled default leaves Enter to the focused button (Close).
+    updateBtn->setDefault(true);
 
     newestVersionLabel = new QLabel;
     newestVersionLabel->setObjectName(QStringLiteral("newestVersionLabel"));
+    newestVersionLabel->setAccessibleName(tr("Newest version"));
     notesBrowser = new QTextBrowser;
     notesBrowser->setObjectName(QStringLiteral("notesBrowser"));
     notesBrowser->setReadOnly(true);
     notesBrowser->setFocusPolicy(Qt::NoFocus);
+    notesBrowser->setAccessibleName(tr("Release notes"));
     statusLabel = new QLabel;
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setAccessibleName(tr("Status"));
 
     auto *currentVersionLabel = new QLabel(installedSoftwareVersion());
     currentVersionLabel->setObjectName(QStringLiteral("currentVersionLabel"));
+    currentVersionLabel->setAccessibleName(tr("Current version"));
 
     auto *box = new QGroupBox;
     auto *grid = new QGridLayout(box);
@@ -112,9 +130,17 @@ UpdateDialog::~UpdateDialog()
         checkJob->cancel();
 }
 
+QSize UpdateDialog::preferredSizeFor(const QFontMetrics &metrics)
+{
+    return QSize(726, 448).expandedTo(
+        QSize(kNotesColumns * metrics.averageCharWidth(), kNotesLines * metrics.lineSpacing()));
+}
+
 QSize UpdateDialog::sizeHint() const
 {
-    return QSize(726, 448);
+    // What the layout needs, too: long version texts, a long error text or
+    // translation.
+    return preferredSizeFor(fontMetrics()).expandedTo(QDialog::sizeHint());
 }
 
 void UpdateDialog::setHandOverDelay(int ms)

@@ -6,6 +6,7 @@
 
 class BackgroundJob;
 class HttpManager;
+class QFontMetrics;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,8 +17,10 @@ class QTimer;
 // newest version and release notes 100 ms after construction, and on "Update"
 // downloads the package (refusing one over the size limit of the site
 // settings), checks it in the background as the updater will, and hands over
-// to the updater, which replaces the program and starts it again. The dialog
-// may be deleted at any time, also while a transfer waits or a check runs.
+// to the updater, which replaces the program and starts it again. "Update"
+// is the default button; Escape closes the dialog as the title bar's close
+// does, asking first while an update is under way. The dialog may be deleted
+// at any time, also while a transfer waits or a check runs.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     // by part. Touches no widget.
     [[nodiscard]] bool checkNewVersion();
 
+    // 726 x 448, or as much larger as the font needs for as many characters
+    // and lines of release notes.
+    static QSize preferredSizeFor(const QFontMetrics &metrics);
     QSize sizeHint() const override;
 
     // The time from a good download to the hand-over to the updater, 1000 ms;

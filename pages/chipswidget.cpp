@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +53,7 @@ ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
     replacePanel(chipWidget->model()->panelIndex());
     showTabs();
     chipWidget->model()->markStarted();
+    orderTabStops();
 }
 
 ChipsWidget::ChipsWidget(SettingsModel *model, QWidget *parent)
@@ -60,6 +62,7 @@ ChipsWidget::ChipsWidget(SettingsModel *model, QWidget *parent)
 {
     chipWidget = createChipWidget(model);
     build();
+    orderTabStops();
 }
 
 void ChipsWidget::build()
@@ -191,6 +194,7 @@ QWidget *ChipsWidget::createButtonColumn()
         button->setFixedSize(QSize(120, 40).expandedTo(button->sizeHint()));
         button->setEnabled(b.enabled);
         connect(button, &QPushButton::clicked, this, b.slot);
+        actionButtons.append(button);
         if (b.bit == 0x02) {
             setBtn = button;
             // Enabled and shown buttons only take their shortcut.
@@ -294,6 +298,51 @@ void ChipsWidget::replacePanel(int index)
     delete extraPanel;
     extraPanel = chipWidget->createExtraPanel(index);
     extraLayout->addWidget(extraPanel);
+    // The new panel's buttons came last in the focus chain.
+    if (built)
+        orderTabStops();
+}
+
+void ChipsWidget::orderTabStops()
+{
+    // Every tab page's fields are in the chain: the stack hides all pages
+    // but the current one, and Qt passes over hidden and disabled fields, so
+    // the chain holds whichever tabs are on show. Only a new panel, whose
+    // buttons join at the end of the chain, asks for it to be set anew.
+    built = true;
+    const QVector<GroupInfo> &groups = chipWidget->model()->groups();
+    // The panel sits below the last compact box, which holds the panel's layout.
+    int panelGroup = -1;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).page == kPlacementCompact)
+            panelGroup = i;
+    }
+    QVector<QWidget *> chain;
+    QVector<int> tabGroups;
+    for (int i = 0; i < groups.size(); ++i) {
+        const GroupInfo &group = groups.at(i);
+        if (group.page == kPlacementTab) {
+            tabGroups.append(group.gid);
+            continue;
+        }
+        if (group.page != kPlacementGrid && group.page != kPlacementCompact)
+            continue;
+        chain += chipWidget->tabStops({ group.gid });
+        if (i == panelGroup && extraPanel) {
+            // In the panel's own order: the model page builds it as it reads.
+            for (QWidget *w : extraPanel->findChildren<QWidget *>()) {
+                if (w->focusPolicy() & Qt::TabFocus)
+                    chain.append(w);
+            }
+        }
+    }
+    if (!tabs.isEmpty())
+        chain.append(tabWidget->tabBar());
+    chain += chipWidget->tabStops(tabGroups);
+    for (QPushButton *button : qAsConst(actionButtons))
+        chain.append(button);
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 RegisterData ChipsWidget::collectRegData()

@@ -89,6 +89,10 @@ private:
     void applyStyleSheets();
     void showCurrentTab();
     void replacePanel(int index);
+    // Tab follows the page as it reads: the boxes' fields group by group
+    // (the panel after the box above it), the tab bar, the tab pages' fields,
+    // then the buttons.
+    void orderTabStops();
 
     ChipInfo chip;
     QVector<TabEntry> tabs;
@@ -101,6 +105,10 @@ private:
     QVBoxLayout *extraLayout = nullptr;
     QPushButton *setBtn = nullptr;
     QWidget *buttonColumn = nullptr;
+    QVector<QPushButton *> actionButtons;
+    // The tab order is set once the whole page stands; until then a new
+    // panel leaves it alone.
+    bool built = false;
     // Holds the tab widget's first place until the shown pages are chosen.
     QWidget *standIn = nullptr;
 };

@@ -14,6 +14,9 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 constexpr int kStackedLayout = 2;
 constexpr int kRowLayout = 1;
@@ -46,6 +49,23 @@ bool rulesAreCode(const ChipLogic *logic)
     return logic->hasRules() && !dynamic_cast<const FieldChipLogic *>(logic);
 }
 } // namespace
+
+QVector<int> readingOrder(const QVector<FieldPlace> &places, const QVector<int> &groupOrder)
+{
+    QVector<int> rank(places.size());
+    QVector<int> order;
+    for (int i = 0; i < places.size(); ++i) {
+        rank[i] = groupOrder.indexOf(places.at(i).gid);
+        if (rank.at(i) >= 0)
+            order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const FieldPlace &p = places.at(a);
+        const FieldPlace &q = places.at(b);
+        return std::tie(rank.at(a), p.row, p.column, p.eid) < std::tie(rank.at(b), q.row, q.column, q.eid);
+    });
+    return order;
+}
 
 ChipWidget::ChipWidget(const ChipInfo &chipInfo, QWidget *parent)
     : QWidget(parent)
@@ -292,9 +312,13 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
         [this](EditItem *control, const QPoint &, QMenu *menu) { addItemMenu(control, menu); });
     items.insert(info.eid, item);
     controls.insert(info.eid, item);
+    placed.append({ item, FieldPlace { info.gid, info.row, info.column, info.eid } });
     showMarks(info.eid);
     connect(item, &QObject::destroyed, this, [this, item, eid = info.eid] {
         controls.remove(eid, item);
+        placed.erase(std::remove_if(placed.begin(), placed.end(),
+                         [item](const QPair<EditItem *, FieldPlace> &p) { return p.first == item; }),
+            placed.end());
         if (items.value(eid) == item)
             items.remove(eid);
     });
@@ -324,6 +348,18 @@ void ChipWidget::initTabLinks()
 EditItem *ChipWidget::editItem(int eid) const
 {
     return items.value(eid, nullptr);
+}
+
+QVector<QWidget *> ChipWidget::tabStops(const QVector<int> &groupOrder) const
+{
+    QVector<FieldPlace> places;
+    places.reserve(placed.size());
+    for (const auto &p : placed)
+        places.append(p.second);
+    QVector<QWidget *> stops;
+    for (int position : readingOrder(places, groupOrder))
+        stops += placed.at(position).first->fields();
+    return stops;
 }
 
 ItemInfo ChipWidget::itemInfo(int eid) const

@@ -7,13 +7,30 @@
 #include <QHash>
 #include <QMap>
 #include <QMultiHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 #include <QWidget>
 
 class EditItem;
 class QMenu;
 class QValidator;
+
+// Where a field sits on its page: its group and its grid cell.
+struct FieldPlace
+{
+    int gid = 0;
+    int row = 0;
+    int column = 0;
+    int eid = 0;
+};
+
+// The order Tab takes through fields: group by group as groupOrder lists them,
+// within a group row by row, then column by column, then by item id; fields
+// of other groups are left out. The result holds positions in places; equal
+// places keep their order.
+QVector<int> readingOrder(const QVector<FieldPlace> &places, const QVector<int> &groupOrder);
 
 // The configuration page of one chip: a view of the chip's settings model
 // (SettingsModel). It builds one EditItem per setting, group box by group
@@ -78,6 +95,10 @@ public:
     ItemInfo itemInfo(int eid) const;
     // Every item of the page by ascending item id.
     const QMap<int, EditItem *> &editItems() const { return items; }
+    // The fields of the items of these groups in reading order, for the
+    // container to chain for Tab; both fields of an item, as it may change
+    // its mode later.
+    QVector<QWidget *> tabStops(const QVector<int> &groupOrder) const;
     ChipInfo chipInfo() const { return settings->chip(); }
 
     // Register data of the page (the model's conversion).
@@ -131,6 +152,8 @@ private:
     QMap<int, EditItem *> items;
     // Every control built, also those a later row of the same id replaced.
     QMultiHash<int, EditItem *> controls;
+    // Every control with its place, in the order built.
+    QVector<QPair<EditItem *, FieldPlace>> placed;
     QHash<QString, QValidator *> validators;
     QHash<int, QString> writtenTexts; // eid -> "MODE_CFG 0x03[1]"
     bool writtenQueued = false;

@@ -284,6 +284,11 @@ bool EditItem::isListMode() const
     return lineEdit->isHidden();
 }
 
+QVector<QWidget *> EditItem::fields() const
+{
+    return { lineEdit, comboBox };
+}
+
 int EditItem::currentIndex() const
 {
     return isListMode() ? comboBox->currentIndex() : -1;

@@ -3,6 +3,7 @@
 #include "settingitem.h"
 
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class QCheckBox;
@@ -70,6 +71,9 @@ public:
     void setText(const QString &s);
 
     bool isListMode() const;
+    // The text field and the list, in that order: what takes the focus. Only
+    // the one in use is ever shown.
+    QVector<QWidget *> fields() const;
 
     // The width of the text field and the list: 120 pixels, or what twelve
     // digits of that font need.

@@ -1471,6 +1471,22 @@ Close other programs that use it, or repair or replace the file, then try again.
         <source>Cancelled</source>
         <translation>已取消</translation>
     </message>
+    <message>
+        <source>Download progress</source>
+        <translation>下载进度</translation>
+    </message>
+    <message>
+        <source>Cancel the data update</source>
+        <translation>取消数据更新</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>
@@ -1533,6 +1549,34 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>Checking the package...</source>
         <translation>正在检查更新包...</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>Close the update window</source>
+        <translation>关闭更新窗口</translation>
+    </message>
+    <message>
+        <source>Update to the newest version</source>
+        <translation>更新到最新版本</translation>
+    </message>
+    <message>
+        <source>Newest version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <source>Release notes</source>
+        <translation>版本说明</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Current version</source>
+        <translation>当前版本</translation>
     </message>
 </context>
 <context>
