@@ -290,14 +290,20 @@ void TestDialogKeys::largeFontAndNames()
             || qobject_cast<QProgressBar *>(w) || qobject_cast<QTextBrowser *>(w);
         if (!shown || !w->isVisible())
             continue;
-        const QSize need = needed(w);
-        QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+        // The dialog's own first step may change a text while it is shown (no
+        // network here); the layout follows on its next turn.
+        const auto fits = [w] {
+            const QSize need = needed(w);
+            return w->width() >= need.width() && w->height() >= need.height();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(fits(),
             qPrintable(QStringLiteral("%1 \"%2\": %3 x %4 of %5 x %6")
                            .arg(w->objectName(), w->property("text").toString())
                            .arg(w->width())
                            .arg(w->height())
-                           .arg(need.width())
-                           .arg(need.height())));
+                           .arg(needed(w).width())
+                           .arg(needed(w).height())),
+            5000);
         QVERIFY2(!w->accessibleName().isEmpty() || qobject_cast<QLabel *>(w), qPrintable(w->objectName()));
     }
 }
