@@ -136,6 +136,14 @@ bool answersRequest(const VlcpFrame &request, const VlcpFrame &answer)
     QSet<int> codes;
     for (const VlcpItem &item : request.items)
         codes.insert(item.code & 0xFFFF);
-    return std::any_of(answer.items.cbegin(), answer.items.cend(),
-        [&](const VlcpItem &item) { return codes.contains(item.code & 0xFFFF); });
+    // A write is acknowledged by status alone; a read is answered with the
+    // value. With the same codes for both (0x1000 + a low address), a late
+    // acknowledgement of a write would otherwise pass for the read-back that
+    // follows it, every register reading 0.
+    const bool read = request.type == kVlcpTypeRead;
+    return std::any_of(answer.items.cbegin(), answer.items.cend(), [&](const VlcpItem &item) {
+        if (!codes.contains(item.code & 0xFFFF))
+            return false;
+        return !read || item.status != 0 || item.length > kVlcpItemHeader;
+    });
 }

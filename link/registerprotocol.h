@@ -70,6 +70,7 @@ struct RegisterAnswer
 RegisterAnswer matchRegisterAnswer(const RegisterBatch &batch, const VlcpFrame &answer);
 
 // True when at least one answer item names a request item's code: a frame
-// without any is the late answer to another request. An empty answer is taken
-// as the (broken) answer to this one.
+// without any is the late answer to another request. For a read, that item
+// must carry a value or a refusal: status alone is how a write is
+// acknowledged. An empty answer is taken as the (broken) answer to this one.
 bool answersRequest(const VlcpFrame &request, const VlcpFrame &answer);

@@ -214,6 +214,17 @@ void TestRegisterProtocol::lateAnswers()
     QVERIFY(!answersRequest(request, answerOf(registerReadRequest({ 0x20 }))));
     // An empty answer is this request's, broken.
     QVERIFY(answersRequest(request, VlcpFrame {}));
+
+    // The late acknowledgement of a write to the same registers (status, no
+    // value) is not the read-back's answer; a refusal is.
+    const VlcpFrame write = registerWriteRequest({ { 0x10, 0x55 }, { 0x11, 0x66 } });
+    VlcpFrame acknowledged = answerOf(write);
+    for (VlcpItem &item : acknowledged.items)
+        item.length = kVlcpItemHeader;
+    QVERIFY(!answersRequest(request, acknowledged));
+    QVERIFY(answersRequest(write, acknowledged));
+    acknowledged.items[1].status = 1;
+    QVERIFY(answersRequest(request, acknowledged));
 }
 
 QTEST_GUILESS_MAIN(TestRegisterProtocol)
