@@ -6,6 +6,7 @@
 // come from the caller's page; a page the user edited never leaks in.
 //
 // TAVRO_MAPIMPORT_SEEDS=n runs n pages per chip.
+#include "modelsupport.h"
 #include "pagereplay.h"
 
 #include "dboperator.h"
@@ -19,24 +20,6 @@
 using RegMap = QMap<int, int>;
 
 namespace {
-
-ChipInfo findChip(const QString &name)
-{
-    DbOperator db;
-    QVector<ChipInfo> chips;
-    db.findChipsTable(chips, 0, name);
-    return chips.value(0);
-}
-
-std::unique_ptr<SettingsModel> freshModel(const QString &chip)
-{
-    DbOperator db;
-    auto model = std::make_unique<SettingsModel>();
-    if (!model->load(db, findChip(chip), false))
-        return nullptr;
-    model->start();
-    return model;
-}
 
 MapImport import(const QString &chip, const RegMap &registers, const SettingsModel *current = nullptr)
 {

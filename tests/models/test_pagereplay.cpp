@@ -5,6 +5,7 @@
 //   TAVRO_REPLAY_SEQUENCES=<n>      sequences per chip (default: those recorded)
 //   TAVRO_REPLAY_ONLY="<chip> <seed>"  one sequence
 //   TAVRO_REPLAY_DUMP=<file>        append every state compared to that file
+#include "modelsupport.h"
 #include "pagereplay.h"
 
 #include "arrowwidget.h"
@@ -126,14 +127,6 @@ replay::Page widgetPage(ChipsWidget &container)
     p.settings = [&container] { return settingsState(container); };
     p.screen = [&container] { return screenState(container); };
     return p;
-}
-
-ChipInfo findChip(const QString &name)
-{
-    DbOperator db;
-    QVector<ChipInfo> chips;
-    db.findChipsTable(chips, 0, name);
-    return chips.value(0);
 }
 
 struct Recorded

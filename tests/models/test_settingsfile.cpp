@@ -1,5 +1,6 @@
 // Settings files: what a page saves opens to the same page, and a file that
 // is damaged, foreign or out of bounds is refused whole with a reason.
+#include "modelsupport.h"
 #include "pagereplay.h"
 
 #include "dboperator.h"
@@ -28,24 +29,6 @@ QString installShippedDatabase()
 } // namespace
 
 namespace {
-
-ChipInfo findChip(const QString &name)
-{
-    DbOperator db;
-    QVector<ChipInfo> chips;
-    db.findChipsTable(chips, 0, name);
-    return chips.value(0);
-}
-
-std::unique_ptr<SettingsModel> freshModel(const QString &chip)
-{
-    DbOperator db;
-    auto model = std::make_unique<SettingsModel>();
-    if (!model->load(db, findChip(chip), false))
-        return nullptr;
-    model->start();
-    return model;
-}
 
 // Every setting's value and enabled flag, the tabs on show and what the page
 // converts to. (Labels are left out: a link may rename a setting and no

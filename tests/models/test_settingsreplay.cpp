@@ -1,6 +1,7 @@
 // The recorded page replays (data/pagereplay.txt) on the settings model
 // alone: no widget, no serial link, no export. The settings part of every
 // fingerprint must match what the pages recorded.
+#include "modelsupport.h"
 #include "pagereplay.h"
 
 #include "dboperator.h"
@@ -70,14 +71,6 @@ replay::Page modelPage(SettingsModel &model)
     p.type = [&model](int eid, const QString &text) { model.setText(eid, text); };
     p.settings = [&model] { return settingsState(model); };
     return p;
-}
-
-ChipInfo findChip(const QString &name)
-{
-    DbOperator db;
-    QVector<ChipInfo> chips;
-    db.findChipsTable(chips, 0, name);
-    return chips.value(0);
 }
 
 } // namespace

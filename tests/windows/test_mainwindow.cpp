@@ -38,8 +38,8 @@
 
 namespace {
 
-// A menu text as the specification of the menus gives it: without the
-// mnemonic marks.
+// A menu text as the program names it, without the mnemonic marks that
+// only serve the keyboard.
 QString plain(QString text)
 {
     return text.remove(QLatin1Char('&'));
