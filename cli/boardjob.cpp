@@ -42,7 +42,8 @@ QString BoardResult::failure() const
     case PortTrial::Result::Found:
         break;
     case PortTrial::Result::CannotOpen:
-        return QStringLiteral("cannot open the port");
+        return openError.isEmpty() ? QStringLiteral("cannot open the port")
+                                   : QStringLiteral("cannot open the port: %1").arg(openError);
     case PortTrial::Result::NoAnswer:
         return QStringLiteral("no answer to the identification");
     case PortTrial::Result::WrongAnswer:
@@ -158,6 +159,7 @@ void BoardJob::start()
         links[i] = link;
         if (!link->openPort(boards[i].port)) {
             boards[i].identification = PortTrial::Result::CannotOpen;
+            boards[i].openError = link->openError();
             continue;
         }
         connect(link, &SerialManager::exchangeFinished, this, [this, i](const ExchangeOutcome &outcome) {

@@ -19,6 +19,7 @@ struct BoardResult
     QString port;
     PortTrial::Result identification = PortTrial::Result::NoAnswer;
     int boardId = -1; // the identification value answered, -1 for none
+    QString openError; // why the port could not be opened, as the system said it
     bool acted = false; // the register action ran (the board was identified)
     RegisterOutcome outcome;
     bool timedOut = false; // the job's time ran out before this board ended

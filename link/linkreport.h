@@ -44,6 +44,7 @@ struct PortTrial
     QString port;
     Result result = Result::NoAnswer;
     int answeredId = -1; // the identification value answered, -1 when none
+    QString error; // CannotOpen: why, as the system said it
 };
 
 QString portTrialText(const PortTrial &trial);

@@ -104,6 +104,7 @@ bool SerialManager::openPort(const QString &name, qint32 baudRate, QSerialPort::
     _pSerialPort->setStopBits(stopBits);
     _pSerialPort->setFlowControl(flowControl);
     const bool ok = _pSerialPort->open(QIODevice::ReadWrite);
+    lastOpenError = ok ? QString() : _pSerialPort->errorString();
     if (ok) {
         // Bytes still held came from the port closed before (a board that
         // failed identification, a late answer): on this port they are noise,
@@ -253,6 +254,7 @@ bool SerialManager::tryPort(const QString &name, BoardSearchReport &report)
     trial.port = name;
     if (!openPort(name)) {
         trial.result = PortTrial::Result::CannotOpen;
+        trial.error = lastOpenError;
         report.trials << trial;
         failedPorts << name;
         return false;

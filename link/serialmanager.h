@@ -46,6 +46,9 @@ public:
         QSerialPort::StopBits stopBits = QSerialPort::OneStop,
         QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl);
     void closePort();
+    // Why the last openPort failed, as the system said it; empty after one
+    // that opened.
+    QString openError() const { return lastOpenError; }
     // The name the open port was opened with; empty while closed.
     QString portName() const;
     // The system's serial ports, then the extra names of the setting
@@ -132,6 +135,7 @@ private:
     // Name given to openPort: QSerialPort shortens paths such as /dev/pts/3,
     // and autoConnect compares this name with the listed ones.
     QString openName;
+    QString lastOpenError;
     bool busy = false;
     // Read by the worker, written by the owning thread.
     std::atomic<bool> portOpen { false };

@@ -560,6 +560,10 @@ Close other programs that use it, or repair or replace the file, then try again.
         <source>The connection to the board on %1 was closed</source>
         <translation>与 %1 上评估板的连接已关闭</translation>
     </message>
+    <message>
+        <source>%1: cannot be opened (%2)</source>
+        <translation>%1：无法打开（%2）</translation>
+    </message>
 </context>
 <context>
     <name>ListWidget</name>

@@ -41,7 +41,8 @@ QString LinkStatusText::search(const BoardSearchReport &report)
             lines << tr("%1: board %2").arg(trial.port).arg(trial.answeredId);
             break;
         case PortTrial::Result::CannotOpen:
-            lines << tr("%1: cannot be opened").arg(trial.port);
+            lines << (trial.error.isEmpty() ? tr("%1: cannot be opened").arg(trial.port)
+                                            : tr("%1: cannot be opened (%2)").arg(trial.port, trial.error));
             break;
         case PortTrial::Result::NoAnswer:
             lines << tr("%1: no answer").arg(trial.port);

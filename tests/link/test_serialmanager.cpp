@@ -30,10 +30,15 @@ VlcpFrame readRequest(int address)
     return frame;
 }
 
-// A name for the board's port that goes away when the test unplugs it. The
-// pseudo-terminal's own path is no good for that: once the emulator has
-// ended, another program (a test running beside this one) may get the same
-// number at once.
+// Why a port did not open: the system's reason and who holds the port.
+QByteArray openFailure(const SerialManager *link, const EmulatorProcess &board)
+{
+    return (link->openError() + QStringLiteral("; ") + board.whoHoldsThePort()).toLocal8Bit();
+}
+
+// A name for the board's port that goes away when the test unplugs it, while
+// the emulator goes on.
+
 QString pluggedName(const QTemporaryDir &dir, const EmulatorProcess &board, const QString &name)
 {
     const QString path = dir.filePath(name);
@@ -173,7 +178,7 @@ void TestSerialManager::answerRecovered()
 
     EmulatorProcess board;
     QVERIFY(board.start(options));
-    QVERIFY(link->openPort(board.portPath())); // no identification: every request counts
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData()); // no identification: every request counts
 
     VlcpFrame request = writeRequest(0x10, 0x01);
     request.addWriteItem(0x1011, 0x02);
@@ -193,7 +198,7 @@ void TestSerialManager::noBoard()
 {
     EmulatorProcess board;
     QVERIFY(board.start({ "--no-answer" }));
-    QVERIFY(link->openPort(board.portPath()));
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData());
 
     VlcpFrame answer;
     answer.addReadItem(0x1234);
@@ -240,9 +245,9 @@ void TestSerialManager::identification()
     EmulatorProcess board;
     QVERIFY(board.start(options));
     QSignalSpy connected(link, &SerialManager::connected);
-    QCOMPARE(link->connectPort(board.portPath()), found);
+    QVERIFY2(link->connectPort(board.portPath()) == found, qPrintable(link->lastSearch().failureText()));
     QCOMPARE(link->portName(), found ? board.portPath() : QString());
-    QVERIFY(!connected.isEmpty());
+    QVERIFY2(!connected.isEmpty(), openFailure(link, board).constData());
     QCOMPARE(connected.last().first().toBool(), found);
     QCOMPARE(board.requestLines().size(), 1); // one attempt only
 }
@@ -320,7 +325,7 @@ void TestSerialManager::transferWhileRunning()
 {
     EmulatorProcess board;
     QVERIFY(board.start({ "--reply-delay", "500" }));
-    QVERIFY(link->openPort(board.portPath()));
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData());
 
     // Tried as soon as the request has gone out, while the answer is held back.
     bool tried = false;
@@ -457,7 +462,7 @@ void TestSerialManager::lateAnswerPassedOver()
 {
     EmulatorProcess board;
     QVERIFY(board.start({ "--reply-delay", "300" }));
-    QVERIFY(link->openPort(board.portPath()));
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData());
 
     const ExchangeOutcome first = link->exchange(readRequest(0x10), 1, 100);
     QCOMPARE(first.result, ExchangeOutcome::Result::NoAnswer);
@@ -479,7 +484,7 @@ void TestSerialManager::answerLargerThanTheBuffer()
 {
     EmulatorProcess board;
     QVERIFY(board.start({ "--oversize-answers" }));
-    QVERIFY(link->openPort(board.portPath()));
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData());
 
     // 341 reads fit into a request; their answer (2053 bytes) does not fit
     // into the receive buffer.
@@ -579,7 +584,7 @@ void TestSerialManager::linksSideBySide()
         QVERIFY(boards[i].start(
             { "--readback-differ", QString("0x10=%1").arg(0x21 + i), "--reply-delay", "200" }));
         links.emplace_back(new SerialManager);
-        QVERIFY(links[i]->openPort(boards[i].portPath()));
+        QVERIFY2(links[i]->openPort(boards[i].portPath()), openFailure(links[i].get(), boards[i]).constData());
         spies.emplace_back(new QSignalSpy(links[i].get(), &SerialManager::exchangeFinished));
     }
 

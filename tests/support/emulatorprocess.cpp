@@ -1,6 +1,9 @@
 #include "emulatorprocess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 EmulatorProcess::~EmulatorProcess()
 {
@@ -18,6 +21,7 @@ bool EmulatorProcess::start(const QStringList &arguments, int timeoutMs)
     output.clear();
     partial.clear();
     port.clear();
+    device.clear();
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(executablePath(), arguments);
     if (!process.waitForStarted(timeoutMs)) {
@@ -33,12 +37,24 @@ bool EmulatorProcess::start(const QStringList &arguments, int timeoutMs)
         stop();
         return false;
     }
-    port = output.first().mid(5);
+    device = output.first().mid(5);
+    linkFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavro-board-XXXXXX"));
+    port = linkFolder->filePath(QStringLiteral("port"));
+    if (!linkFolder->isValid() || !QFile::link(device, port)) {
+        qWarning("EmulatorProcess: cannot make a link to %s", qPrintable(device));
+        stop();
+        return false;
+    }
     return true;
 }
 
 void EmulatorProcess::stop()
 {
+    // The name goes first: nothing may follow it to the next pseudo-terminal
+    // given this number.
+    if (!port.isEmpty())
+        QFile::remove(port);
+    linkFolder.reset();
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
@@ -113,4 +129,38 @@ bool EmulatorProcess::waitForLines(const QString &prefix, int count, int timeout
         }
         readOutput(int(qMax<qint64>(1, qMin<qint64>(50, deadline.remainingTime()))));
     }
+}
+
+QString EmulatorProcess::whoHoldsThePort() const
+{
+    // Serial ports are locked with a file named after the path opened.
+    const auto lockOf = [](QString path) {
+        if (path.startsWith(QLatin1String("/dev/")))
+            path.remove(0, 5);
+        return QStringLiteral("/var/lock/LCK..") + path.replace(QLatin1Char('/'), QLatin1Char('_'));
+    };
+    QStringList said;
+    for (const QString &path : { port, device }) {
+        QFile lock(lockOf(path));
+        if (lock.open(QIODevice::ReadOnly))
+            said << QStringLiteral("%1 holds %2").arg(lock.fileName(),
+                QString::fromLocal8Bit(lock.readAll()).simplified());
+    }
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (!target.isEmpty() && fd.symLinkTarget() == target) {
+                QFile name(proc.filePath(pid + QStringLiteral("/comm")));
+                said << QStringLiteral("process %1 (%2) has %3 open")
+                            .arg(pid,
+                                name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll()).trimmed()
+                                                               : QString(),
+                                device);
+                break;
+            }
+        }
+    }
+    return said.isEmpty() ? QStringLiteral("no lock file, nobody has %1 open").arg(device) : said.join(QStringLiteral("; "));
 }

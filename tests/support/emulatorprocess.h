@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // Runs the board emulator (tools/tavro-emulator of the build folder named by
 // TAVRO_BUILD_DIR) for one test and reads what it reports.
@@ -17,6 +20,12 @@
 // The emulator prints and flushes its lines before it answers, so once an
 // exchange has returned, its lines are there to be read. The destructor ends
 // the emulator, and with it the pseudo-terminal.
+//
+// The port is a link of this object's own to the pseudo-terminal, removed
+// before the emulator ends. The kernel gives a freed pseudo-terminal number to
+// the next one made, often at once and in another test running beside: a
+// board search that still lists this port would otherwise open that test's
+// board, and hold it while it asks for the identification.
 class EmulatorProcess
 {
 public:
@@ -34,6 +43,11 @@ public:
     bool isRunning() const;
 
     QString portPath() const { return port; }
+    // The pseudo-terminal itself, e.g. /dev/pts/4.
+    QString devicePath() const { return device; }
+    // For a failure message when the port would not open: the lock files of
+    // the port and of the device, and the processes that have the device open.
+    QString whoHoldsThePort() const;
 
     // Every output line so far, after reading what is waiting (up to waitMs
     // for the first new output).
@@ -49,7 +63,9 @@ private:
     void readOutput(int waitMs);
 
     QProcess process;
+    std::unique_ptr<QTemporaryDir> linkFolder;
     QString port;
+    QString device;
     QByteArray partial;
     QStringList output;
 };
