@@ -373,12 +373,6 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
 {
     const QString served = bigDataFile();
     QVERIFY(!served.isEmpty());
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(checkDataFile(served).ok);
-    // What the window would stand still for if the check ran on its thread.
-    qInfo("checking the data file takes %lld ms", clock.elapsed());
-
     UpdateServer server;
     QVERIFY(server.start({ "--data", served }));
     pointNetworkParamsAt(server);
@@ -392,14 +386,19 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
     auto *bar = dialog.findChild<QProgressBar *>();
     QCOMPARE(bar->maximum(), 0);
     StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(QTest::qWaitFor(
         [&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking the data file..."); },
         60000));
+    const qint64 checkMs = clock.elapsed();
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
     QCOMPARE(readFile(installedDb()), readFile(served));
     QCOMPARE(bar->maximum(), 100);
-    // Generous: the check alone takes well over a second.
-    qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
+    // The check's time is what the window would stand still for if it ran on
+    // the window's thread.
+    qInfo("the check took %lld ms, the longest stall of the window was %lld ms", checkMs,
+        probe.longestGapMs());
     if (!underAddressSanitizer())
         QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
 }

@@ -486,12 +486,6 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
 {
     const QString package = bigPackage();
     QVERIFY(!package.isEmpty());
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(verifyPackage(package, updatePublicKeys(), "tavro", "V2.5").ok);
-    // What the window would stand still for if the check ran on its thread.
-    qInfo("checking the package takes %lld ms", clock.elapsed());
-
     writeFile(releases + "/V2.6/notes.txt", "notes");
     QVERIFY(QFile::copy(package, releases + "/V2.6/tavro-V2.6.zip"));
     UpdateServer server;
@@ -511,9 +505,14 @@ void TestUpdateDialog::bigPackageCheckedInBackground()
     // The download is over; the check runs while the window keeps painting.
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Checking the package..."));
     StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(waitForPackageCheck(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
-    qInfo("the longest stall of the window was %lld ms", probe.longestGapMs());
+    // The check's time is what the window would stand still for if it ran on
+    // the window's thread.
+    qInfo("the check took %lld ms, the longest stall of the window was %lld ms", clock.elapsed(),
+        probe.longestGapMs());
     // Generous: the check alone takes well over a second.
     if (!underAddressSanitizer())
         QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
