@@ -6,8 +6,9 @@ QString portTrialText(const PortTrial &trial)
     case PortTrial::Result::Found:
         return QStringLiteral("%1: board %2").arg(trial.port).arg(trial.answeredId);
     case PortTrial::Result::CannotOpen:
-        return trial.error.isEmpty() ? QStringLiteral("%1: cannot be opened").arg(trial.port)
-                                     : QStringLiteral("%1: cannot be opened (%2)").arg(trial.port, trial.error);
+        return trial.error.isEmpty()
+            ? QStringLiteral("%1: cannot be opened").arg(trial.port)
+            : QStringLiteral("%1: cannot be opened (%2)").arg(trial.port, trial.error);
     case PortTrial::Result::NoAnswer:
         return QStringLiteral("%1: no answer").arg(trial.port);
     case PortTrial::Result::WrongAnswer:

@@ -196,6 +196,7 @@ void UpdateDialog::getNewestVersionPostSlot()
     }
     progressTimer->stop();
     progressBar->setValue(0);
+    emit versionQueryFinished();
 }
 
 void UpdateDialog::updateProgressTimerSlot()

@@ -43,6 +43,11 @@ public:
     // a site or a test may shorten it.
     void setHandOverDelay(int ms);
 
+signals:
+    // The newest-version query that the dialog starts by itself has ended,
+    // whatever its answer.
+    void versionQueryFinished();
+
 public slots:
     void closeBtnSlot();
     void updateBtnSlot();

@@ -342,10 +342,11 @@ private slots:
                                  << "write needs at least one --port";
         QTest::newRow("port twice") << QStringList { "write", "KQ3530A", "--port", "/dev/null", "--port",
             "/dev/null" } << 2 << "--port /dev/null is given twice";
-        QTest::newRow("missing port") << QStringList { "write", "KQ3530A", "--port", "/dev/tavro-none" } << 1
-                                      << "1 of 1 boards failed: /dev/tavro-none (cannot open the port: No such file or directory)";
-        QTest::newRow("read of a missing port") << QStringList { "read", "--port", "/dev/tavro-none" } << 1
-                                                << "/dev/tavro-none: cannot open the port: No such file or directory";
+        QTest::newRow("missing port")
+            << QStringList { "write", "KQ3530A", "--port", "/dev/tavro-none" } << 1
+            << "1 of 1 boards failed: /dev/tavro-none (cannot open the port: No such file or directory)";
+        QTest::newRow("read of a missing port") << QStringList { "read", "--port",
+            "/dev/tavro-none" } << 1 << "/dev/tavro-none: cannot open the port: No such file or directory";
         QTest::newRow("settings of a read need a chip") << QStringList { "read", "--port", "/dev/tavro-none",
             "--format", "settings" } << 2 << "--format settings needs --chip";
         QTest::newRow("attempts out of range")

@@ -178,7 +178,8 @@ void TestSerialManager::answerRecovered()
 
     EmulatorProcess board;
     QVERIFY(board.start(options));
-    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData()); // no identification: every request counts
+    QVERIFY2(link->openPort(board.portPath()),
+        openFailure(link, board).constData()); // no identification: every request counts
 
     VlcpFrame request = writeRequest(0x10, 0x01);
     request.addWriteItem(0x1011, 0x02);
@@ -584,7 +585,8 @@ void TestSerialManager::linksSideBySide()
         QVERIFY(boards[i].start(
             { "--readback-differ", QString("0x10=%1").arg(0x21 + i), "--reply-delay", "200" }));
         links.emplace_back(new SerialManager);
-        QVERIFY2(links[i]->openPort(boards[i].portPath()), openFailure(links[i].get(), boards[i]).constData());
+        QVERIFY2(
+            links[i]->openPort(boards[i].portPath()), openFailure(links[i].get(), boards[i]).constData());
         spies.emplace_back(new QSignalSpy(links[i].get(), &SerialManager::exchangeFinished));
     }
 

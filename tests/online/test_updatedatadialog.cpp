@@ -397,8 +397,8 @@ void TestUpdateDataDialog::bigFileCheckedInBackground()
     QCOMPARE(bar->maximum(), 100);
     // The check's time is what the window would stand still for if it ran on
     // the window's thread.
-    qInfo("the check took %lld ms, the longest stall of the window was %lld ms", checkMs,
-        probe.longestGapMs());
+    qInfo(
+        "the check took %lld ms, the longest stall of the window was %lld ms", checkMs, probe.longestGapMs());
     if (!underAddressSanitizer())
         QVERIFY2(probe.longestGapMs() < 500, qPrintable(QString("%1 ms").arg(probe.longestGapMs())));
 }

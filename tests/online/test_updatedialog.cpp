@@ -211,10 +211,9 @@ void TestUpdateDialog::queryFailure()
         pointNetworkParamsAt(server);
 
     UpdateDialog dialog;
+    QSignalSpy queried(&dialog, &UpdateDialog::versionQueryFinished);
     QVERIFY(!dialog.checkNewVersion());
-    QTest::qWait(150); // the query starts 100 ms after construction
-    QVERIFY(QTest::qWaitFor(
-        [&] { return labelText(&dialog, "statusLabel") != QLatin1String("Checking..."); }, 10000));
+    QVERIFY(queried.wait(10000));
     if (status.isEmpty())
         QCOMPARE(labelText(&dialog, "statusLabel"), QString());
     else

@@ -143,8 +143,8 @@ QString EmulatorProcess::whoHoldsThePort() const
     for (const QString &path : { port, device }) {
         QFile lock(lockOf(path));
         if (lock.open(QIODevice::ReadOnly))
-            said << QStringLiteral("%1 holds %2").arg(lock.fileName(),
-                QString::fromLocal8Bit(lock.readAll()).simplified());
+            said << QStringLiteral("%1 holds %2")
+                        .arg(lock.fileName(), QString::fromLocal8Bit(lock.readAll()).simplified());
     }
     const QString target = QFileInfo(device).canonicalFilePath();
     const QDir proc(QStringLiteral("/proc"));
@@ -155,12 +155,14 @@ QString EmulatorProcess::whoHoldsThePort() const
                 QFile name(proc.filePath(pid + QStringLiteral("/comm")));
                 said << QStringLiteral("process %1 (%2) has %3 open")
                             .arg(pid,
-                                name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll()).trimmed()
-                                                               : QString(),
+                                name.open(QIODevice::ReadOnly)
+                                    ? QString::fromLocal8Bit(name.readAll()).trimmed()
+                                    : QString(),
                                 device);
                 break;
             }
         }
     }
-    return said.isEmpty() ? QStringLiteral("no lock file, nobody has %1 open").arg(device) : said.join(QStringLiteral("; "));
+    return said.isEmpty() ? QStringLiteral("no lock file, nobody has %1 open").arg(device)
+                          : said.join(QStringLiteral("; "));
 }

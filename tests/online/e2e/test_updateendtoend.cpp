@@ -152,7 +152,9 @@ void TestUpdateEndToEnd::softwareUpdate()
     const QStringList bodies = server.requestBodies(log);
     QCOMPARE(bodies.filter("\"cmd\": \"10\"").size(), 2);
     QCOMPARE(bodies.filter("\"cmd\": \"33\"").size(), 1);
-    QTest::qWait(200); // let the restarted program finish its exit line
+    // The restarted program ends by itself once it has found nothing newer:
+    // let it write its last line before the folder goes.
+    QVERIFY(QTest::qWaitFor([&] { return readFile(app + "/started.log").count("exit 0") == 2; }, 30000));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)
