@@ -96,6 +96,10 @@ const QCommandLineOption &option(const QString &name)
                 "Time-out of one attempt in milliseconds (default 1000; ports: of the identification, "
                 "default 200)."),
             QStringLiteral("ms") },
+        { QStringLiteral("identify-ms"),
+            QStringLiteral("Time-out of the identification in milliseconds (default 200, as the window's; "
+                           "more for a slow adapter or a board that is still starting)."),
+            QStringLiteral("ms") },
     };
     for (const QCommandLineOption &o : all)
         if (o.names().constLast() == name)
@@ -158,11 +162,13 @@ bool numberOption(
     return true;
 }
 
-bool linkOptions(const Context &c, RegisterAction::Options &options, QString &error)
+bool linkOptions(const Context &c, BoardJob::Options &options, QString &error)
 {
-    return numberOption(c, QStringLiteral("attempts"), 3, 1, kMaxAttempts, options.attempts, error)
-        && numberOption(
-            c, QStringLiteral("timeout-ms"), 1000, kMinTimeoutMs, kMaxTimeoutMs, options.timeoutMs, error);
+    return numberOption(c, QStringLiteral("attempts"), 3, 1, kMaxAttempts, options.action.attempts, error)
+        && numberOption(c, QStringLiteral("timeout-ms"), 1000, kMinTimeoutMs, kMaxTimeoutMs,
+            options.action.timeoutMs, error)
+        && numberOption(c, QStringLiteral("identify-ms"), kIdentifyTimeoutMs, kMinTimeoutMs, kMaxTimeoutMs,
+            options.identifyTimeoutMs, error);
 }
 
 // The date of a header: --date, else SOURCE_DATE_EPOCH (seconds, UTC) for
@@ -451,7 +457,7 @@ int runWrite(Context &c)
     // field expects exactly that frame.
     options.action.addressing = RegisterAddressing::LowByte;
     options.action.verify = !isSet(c, QStringLiteral("no-verify"));
-    if (!linkOptions(c, options.action, error))
+    if (!linkOptions(c, options, error))
         return fail(c, kExitUsage, error);
 
     DbOperator db;
@@ -522,7 +528,7 @@ int runRead(Context &c)
         return fail(c, kExitUsage, QStringLiteral("--format settings needs --chip"));
     QDateTime when;
     BoardJob::Options options;
-    if (!linkOptions(c, options.action, error) || !headerDate(c, when, error))
+    if (!linkOptions(c, options, error) || !headerDate(c, when, error))
         return fail(c, kExitUsage, error);
 
     DbOperator db;
@@ -659,7 +665,7 @@ const QVector<Command> &commands()
                 "prints one line per board."),
             { QStringLiteral("port"), QStringLiteral("settings"), QStringLiteral("import"),
                 QStringLiteral("set"), QStringLiteral("no-verify"), QStringLiteral("attempts"),
-                QStringLiteral("timeout-ms") },
+                QStringLiteral("timeout-ms"), QStringLiteral("identify-ms") },
             runWrite },
         { QStringLiteral("read"),
             QStringLiteral("--port P [--chip CHIP] [--format json|header|settings] [-o FILE]"),
@@ -668,7 +674,7 @@ const QVector<Command> &commands()
                 "addresses 0x00 to 0xFF) and, with --chip, the settings they import to."),
             { QStringLiteral("port"), QStringLiteral("chip"), QStringLiteral("format"),
                 QStringLiteral("output"), QStringLiteral("date"), QStringLiteral("attempts"),
-                QStringLiteral("timeout-ms") },
+                QStringLiteral("timeout-ms"), QStringLiteral("identify-ms") },
             runRead },
     };
     return list;

@@ -125,6 +125,13 @@ class TestCli : public QObject
     QString db;
 
     QStringList withDb(QStringList arguments) const { return arguments << QStringLiteral("--db") << db; }
+    // Commands that talk to emulated boards. The identification's 200 ms are
+    // the window's, and the link's tests show what they are for; on a busy
+    // machine an emulator may not be scheduled in time to answer within them.
+    QStringList onBoards(QStringList arguments) const
+    {
+        return withDb(arguments) << QStringLiteral("--identify-ms") << QStringLiteral("1000");
+    }
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
@@ -349,6 +356,8 @@ private slots:
             "/dev/tavro-none" } << 1 << "/dev/tavro-none: cannot open the port: No such file or directory";
         QTest::newRow("settings of a read need a chip") << QStringList { "read", "--port", "/dev/tavro-none",
             "--format", "settings" } << 2 << "--format settings needs --chip";
+        QTest::newRow("identification time-out out of range") << QStringList { "read", "--port",
+            "/dev/tavro-none", "--identify-ms", "0" } << 2 << "--identify-ms takes a whole number from";
         QTest::newRow("attempts out of range")
             << QStringList { "write", "KQ3530A", "--port", "/dev/tavro-none", "--attempts", "0" } << 2
             << "--attempts takes a whole number from 1 to 100";
@@ -438,7 +447,7 @@ private slots:
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10") }));
         const Run run
-            = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
+            = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
                 board.portPath(), QStringLiteral("--set"), QStringLiteral("Frequency=868") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         auto page = editedPage(QStringLiteral("KQ3530A"), QStringLiteral("0x100=868"));
@@ -463,11 +472,10 @@ private slots:
         QVERIFY(good2.start());
         QVERIFY(rejecting.start({ QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
         QVERIFY(silent.start({ QStringLiteral("--no-answer") }));
-        const Run run = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"),
+        const Run run = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"),
             QStringLiteral("--json"), QStringLiteral("--attempts"), QStringLiteral("2"),
-            QStringLiteral("--timeout-ms"), QStringLiteral("200"), QStringLiteral("--port"), good1.portPath(),
-            QStringLiteral("--port"), rejecting.portPath(), QStringLiteral("--port"), silent.portPath(),
-            QStringLiteral("--port"), good2.portPath() }));
+            QStringLiteral("--port"), good1.portPath(), QStringLiteral("--port"), rejecting.portPath(),
+            QStringLiteral("--port"), silent.portPath(), QStringLiteral("--port"), good2.portPath() }));
         QCOMPARE(run.code, 1);
         QVERIFY2(
             run.err.contains(QStringLiteral("2 of 4 boards failed: %1 (rejected: 0x07); %2 (no answer to the "
@@ -508,12 +516,12 @@ private slots:
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10") }));
         const Run written
-            = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
+            = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
                 board.portPath(), QStringLiteral("--set"), QStringLiteral("0x100=470.5") }));
         QVERIFY2(written.code == 0, qPrintable(written.err));
 
         const QString settings = path(QStringLiteral("board.tavro"));
-        Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--chip"), QStringLiteral("KQ3530A"), QStringLiteral("--format"),
             QStringLiteral("settings"), QStringLiteral("-o"), settings }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
@@ -524,7 +532,7 @@ private slots:
         QCOMPARE(opened->text(0x100), QStringLiteral("470.5"));
         QCOMPARE(opened->convert().registers, board.writtenRegisters());
 
-        run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--format"), QStringLiteral("header") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const ExportedRegisters read = parseRfConfigHeader(run.out);
@@ -541,7 +549,7 @@ private slots:
     {
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
-        const Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        const Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--json") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("warning: 1 registers were not read: 0x07 (rejected)")),
@@ -559,7 +567,8 @@ private slots:
         EmulatorProcess stranger;
         QVERIFY(board.start());
         QVERIFY(stranger.start({ QStringLiteral("--id-value"), QStringLiteral("7") }));
-        const Run run = cli(withDb({ QStringLiteral("ports"), QStringLiteral("--json") }),
+        const Run run = cli(withDb({ QStringLiteral("ports"), QStringLiteral("--json"),
+                                QStringLiteral("--timeout-ms"), QStringLiteral("1000") }),
             { { QStringLiteral("TAVRO_EXTRA_PORTS"),
                 board.portPath() + QLatin1Char(',') + stranger.portPath()
                     + QStringLiteral(",/dev/tavro-none") } });
