@@ -213,7 +213,9 @@ void TestUpdateDialog::queryFailure()
     UpdateDialog dialog;
     QSignalSpy queried(&dialog, &UpdateDialog::versionQueryFinished);
     QVERIFY(!dialog.checkNewVersion());
-    QVERIFY(queried.wait(10000));
+    // The asking above waits in an event loop of its own, where the dialog's
+    // query may already have begun and ended.
+    QVERIFY(!queried.isEmpty() || queried.wait(10000));
     if (status.isEmpty())
         QCOMPARE(labelText(&dialog, "statusLabel"), QString());
     else
