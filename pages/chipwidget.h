@@ -41,7 +41,9 @@ QVector<int> readingOrder(const QVector<FieldPlace> &places, const QVector<int> 
 // to the model, which runs the rules.
 //
 // The container (ChipsWidget) asks for one box per group, lays the boxes
-// out, and then calls initItemsLinks() and initTabLinks(). Model pages
+// out, and then calls initItemsLinks() and initTabLinks(). It asks for the
+// tab pages' boxes deferred: their items are built when the page first
+// comes to the front, or when one of them is asked for. Model pages
 // derive from this class and override the virtual operations; the order of
 // the virtual operations is fixed. The conversion sequence runs through the
 // virtual operations too, so a page may add its own rules; by default they
