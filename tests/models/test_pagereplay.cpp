@@ -316,6 +316,11 @@ void TestPageReplay::latePagesShowWhatEarlyPagesShow()
             early.findChild<QTabWidget *>()->setCurrentIndex(tabs->currentIndex());
         }
     }
+    // A larger font: the items and the rooms of those not built yet grow.
+    QFont large = early.font();
+    large.setPointSize(large.pointSize() + 5);
+    early.setFont(large);
+    late.setFont(large);
     // The registers each item wrote are worked out after a batch of changes.
     QCoreApplication::sendPostedEvents();
 
