@@ -8,7 +8,6 @@
 #include "log.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMenu>
@@ -145,16 +144,6 @@ QList<int> ChipWidget::pageEids() const
     QList<int> sorted = eids.values();
     std::sort(sorted.begin(), sorted.end());
     return sorted;
-}
-
-void ChipWidget::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The boxes below have taken the font already.
-    if (event->type() == QEvent::FontChange) {
-        for (int eid : rooms.uniqueKeys())
-            fitRooms(eid);
-    }
 }
 
 QSize ChipWidget::roomSize(int eid, const QWidget *box) const

@@ -157,8 +157,6 @@ protected:
     // only in layout details.
     QWidget *createGroup(int gid, int layoutKind, bool compact);
     bool showItemId() const;
-    // The rooms of items not built yet follow a new font, as the items do.
-    void changeEvent(QEvent *event) override;
 
 private:
     // The room of one item on a deferred tab page, in the grid of its box.

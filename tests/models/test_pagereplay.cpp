@@ -160,6 +160,23 @@ QStringList controlPrints(ChipWidget *page)
     return lines;
 }
 
+// The size every titled box asks for, the tab pages not on show included.
+QStringList boxSizes(ChipsWidget &container)
+{
+    QStringList lines;
+    for (const QGroupBox *box : container.findChildren<QGroupBox *>()) {
+        if (!box->title().isEmpty())
+            lines << QStringLiteral("%1 %2x%3 %4x%5")
+                         .arg(box->title())
+                         .arg(box->sizeHint().width())
+                         .arg(box->sizeHint().height())
+                         .arg(box->minimumSizeHint().width())
+                         .arg(box->minimumSizeHint().height());
+    }
+    lines.sort();
+    return lines;
+}
+
 struct Recorded
 {
     QString chip;
@@ -316,9 +333,13 @@ void TestPageReplay::latePagesShowWhatEarlyPagesShow()
             early.findChild<QTabWidget *>()->setCurrentIndex(tabs->currentIndex());
         }
     }
-    // A larger font: the items and the rooms of those not built yet grow.
+    // A larger font for the whole page: the tab pages keep the font their
+    // style sheet gave them, built early or late.
     QFont large = early.font();
-    large.setPointSize(large.pointSize() + 5);
+    if (large.pointSize() > 0)
+        large.setPointSize(large.pointSize() * 2);
+    else
+        large.setPixelSize(large.pixelSize() * 2);
     early.setFont(large);
     late.setFont(large);
     // The registers each item wrote are worked out after a batch of changes.
@@ -328,6 +349,7 @@ void TestPageReplay::latePagesShowWhatEarlyPagesShow()
     const RegisterData lateData = late.collectRegData();
     QCOMPARE(lateData.registers, earlyData.registers);
     QCOMPARE(lateData.description, earlyData.description);
+    QCOMPARE(boxSizes(late), boxSizes(early));
     QCOMPARE(late.sizeHint(), early.sizeHint());
     QCOMPARE(late.minimumSizeHint(), early.minimumSizeHint());
 
@@ -336,6 +358,7 @@ void TestPageReplay::latePagesShowWhatEarlyPagesShow()
     QCOMPARE(latePrints.size(), earlyPrints.size());
     for (int i = 0; i < earlyPrints.size(); ++i)
         QCOMPARE(latePrints.at(i), earlyPrints.at(i));
+    QCOMPARE(boxSizes(late), boxSizes(early));
     QCOMPARE(late.sizeHint(), early.sizeHint());
     QCOMPARE(screenState(late), screenState(early));
 }
