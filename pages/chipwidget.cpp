@@ -337,7 +337,8 @@ QWidget *ChipWidget::createDeferredTabGroup(int gid)
         fitRooms(info.eid);
     }
     pendingBoxes.insert(gid, box);
-    // Never looked at again, only forgotten: the box's layout took its rooms along.
+    // A box deleted before it is built takes its rooms along (its layout
+    // owns them): the page only forgets them.
     connect(box, &QObject::destroyed, this, [this, gid, grid] {
         pendingBoxes.remove(gid);
         for (auto it = rooms.begin(); it != rooms.end();)
