@@ -111,7 +111,9 @@ void ChipsWidget::build()
             break;
         }
         case kPlacementTab: {
-            auto *box = chipWidget->createTabGroup(group.gid);
+            // A tab page's items are built when it is first in front: most
+            // of the items live on tab pages, and only one is seen at a time.
+            auto *box = chipWidget->createDeferredTabGroup(group.gid);
             if (auto *groupBox = qobject_cast<QGroupBox *>(box))
                 groupBox->setTitle(group.title);
             tabs.append(TabEntry { group.gid, group.tabName, box });
@@ -129,8 +131,15 @@ void ChipsWidget::build()
     if (!replaying)
         showTabs();
     connect(tabWidget, &QTabWidget::currentChanged, this, [this](int position) {
-        if (!showingTabs)
-            chipWidget->model()->setCurrentTab(position);
+        if (showingTabs)
+            return;
+        chipWidget->model()->setCurrentTab(position);
+        buildCurrentTab();
+    });
+    // A page built late, in front or asked for, joins the Tab chain.
+    connect(chipWidget, &ChipWidget::tabGroupBuilt, this, [this] {
+        if (built)
+            orderTabStops();
     });
 
     auto *lower = new QHBoxLayout;
@@ -289,6 +298,18 @@ void ChipsWidget::showCurrentTab()
         tabWidget->setCurrentIndex(position);
         showingTabs = false;
     }
+    buildCurrentTab();
+}
+
+void ChipsWidget::buildCurrentTab()
+{
+    // Only the page that stays in front: pages passed on the way while the
+    // shown ones are chosen stay as they are.
+    QWidget *current = tabWidget->currentWidget();
+    for (const TabEntry &entry : qAsConst(tabs)) {
+        if (entry.widget == current)
+            chipWidget->buildTabGroup(entry.gid);
+    }
 }
 
 void ChipsWidget::replacePanel(int index)
@@ -305,10 +326,11 @@ void ChipsWidget::replacePanel(int index)
 
 void ChipsWidget::orderTabStops()
 {
-    // Every tab page's fields are in the chain: the stack hides all pages
-    // but the current one, and Qt passes over hidden and disabled fields, so
-    // the chain holds whichever tabs are on show. Only a new panel, whose
-    // buttons join at the end of the chain, asks for it to be set anew.
+    // Every built tab page's fields are in the chain: the stack hides all
+    // pages but the current one, and Qt passes over hidden and disabled
+    // fields, so the chain holds whichever tabs are on show. A new panel,
+    // whose buttons join at the end of the chain, and a tab page built late
+    // ask for it to be set anew.
     built = true;
     const QVector<GroupInfo> &groups = chipWidget->model()->groups();
     // The panel sits below the last compact box, which holds the panel's layout.

@@ -88,6 +88,8 @@ private:
     void adoptTabPages();
     void applyStyleSheets();
     void showCurrentTab();
+    // Builds the tab page in front, if it is not built yet.
+    void buildCurrentTab();
     void replacePanel(int index);
     // Tab follows the page as it reads: the boxes' fields group by group
     // (the panel after the box above it), the tab bar, the tab pages' fields,

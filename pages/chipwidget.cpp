@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,14 +33,21 @@ public:
     {
     }
     void loadDefaultRegisters() override { page->loadDefaultRegisters(); }
-    void convertItem(int eid) override
-    {
-        if (EditItem *item = page->editItem(eid))
-            page->editItem2RegData(item, page->itemInfo(eid));
-    }
+    void convertItem(int eid) override { page->convertItem(eid); }
 
 private:
     ChipWidget *page;
+};
+
+// The room of an item not built yet: it counts in its grid as the item will.
+class ItemRoom : public QSpacerItem
+{
+public:
+    ItemRoom()
+        : QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)
+    {
+    }
+    bool isEmpty() const override { return false; }
 };
 
 // A chip whose register rules are code (not field rows of the database):
@@ -90,21 +98,24 @@ ChipWidget::ChipWidget(SettingsModel *model, QWidget *parent)
 
 ChipWidget::~ChipWidget()
 {
-    // The controls go with the page's children, after its own members.
+    // The controls and boxes go with the page's children, after its own
+    // members.
     for (EditItem *control : qAsConst(controls))
         control->disconnect(this);
+    for (QWidget *box : qAsConst(pendingBoxes))
+        box->disconnect(this);
 }
 
 void ChipWidget::connectModel()
 {
     connect(settings, &SettingsModel::itemChanged, this, &ChipWidget::showSetting);
     connect(settings, &SettingsModel::restored, this, [this] {
-        for (auto it = controls.cbegin(); it != controls.cend(); ++it)
-            showSetting(it.key(), SettingsModel::AllChanges);
+        for (int eid : pageEids())
+            showSetting(eid, SettingsModel::AllChanges);
     });
     connect(settings, &SettingsModel::defaultsTaken, this, [this] {
-        for (auto it = controls.cbegin(); it != controls.cend(); ++it)
-            showMarks(it.key());
+        for (int eid : pageEids())
+            showMarks(eid);
     });
     connect(settings, &SettingsModel::packetIndexChange, this, &ChipWidget::packetIndexChange);
     // The page asks for tab pages as the chip model's interlocks do; the
@@ -116,6 +127,43 @@ void ChipWidget::connectModel()
 bool ChipWidget::showItemId() const
 {
     return settings->showItemId();
+}
+
+bool ChipWidget::hasControl(int eid) const
+{
+    return items.contains(eid) || rooms.contains(eid);
+}
+
+QList<int> ChipWidget::pageEids() const
+{
+    QSet<int> eids;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        eids.insert(it.key());
+    for (auto it = rooms.cbegin(); it != rooms.cend(); ++it)
+        eids.insert(it.key());
+    QList<int> sorted = eids.values();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+QSize ChipWidget::roomSize(int eid, const QWidget *box) const
+{
+    const SettingItem *setting = settings->item(eid);
+    if (!setting)
+        return QSize();
+    return EditItem::stackedSizeFor(box->font(), setting->label, setting->unit, !settings->isDefault(eid));
+}
+
+void ChipWidget::fitRooms(int eid)
+{
+    const auto range = rooms.equal_range(eid);
+    for (auto it = range.first; it != range.second; ++it) {
+        const QSize size = roomSize(eid, it->grid->parentWidget());
+        if (it->spacer->sizeHint() == size)
+            continue;
+        it->spacer->changeSize(size.width(), size.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+        it->grid->invalidate();
+    }
 }
 
 void ChipWidget::showSetting(int eid, int changes)
@@ -137,6 +185,14 @@ void ChipWidget::showMarks(int eid)
     const SettingItem *setting = settings->item(eid);
     if (!setting)
         return;
+    // An item not built yet has only its room to follow; its marks are
+    // worked out when it is built.
+    fitRooms(eid);
+    if (!controls.contains(eid)) {
+        if (settings->logic()->describedFields(eid).isEmpty())
+            queueWrittenTexts();
+        return;
+    }
     const QString problem = setting->enabled ? settings->problem(eid) : QString();
     const bool changed = !settings->isDefault(eid);
     QStringList tip;
@@ -179,16 +235,19 @@ void ChipWidget::refreshWrittenTexts()
 {
     writtenQueued = false;
     convertItems(settings->takingPartGroups());
+    // Also for the items of pages not built yet: they show the texts when
+    // they are built.
+    const QList<int> eids = pageEids();
     QHash<int, QString> texts;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        const QString text = writtenBitsText(settings->writtenBy(it.key()), settings->registers());
+    for (int eid : eids) {
+        const QString text = writtenBitsText(settings->writtenBy(eid), settings->registers());
         if (!text.isEmpty())
-            texts.insert(it.key(), text);
+            texts.insert(eid, text);
     }
     QSet<int> changed;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (texts.value(it.key()) != writtenTexts.value(it.key()))
-            changed.insert(it.key());
+    for (int eid : eids) {
+        if (texts.value(eid) != writtenTexts.value(eid))
+            changed.insert(eid);
     }
     writtenTexts = texts;
     showingWritten = true;
@@ -261,6 +320,73 @@ QWidget *ChipWidget::createTabGroup(int gid)
     return box;
 }
 
+QWidget *ChipWidget::createDeferredTabGroup(int gid)
+{
+    auto *box = new QGroupBox;
+    auto *grid = new QGridLayout(box);
+    grid->setOriginCorner(Qt::TopLeftCorner);
+    grid->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (const ItemInfo &info : settings->groupItems(gid)) {
+        // The setting exists from now on, as a control built now would make it.
+        if (!settings->hasItem(info.eid))
+            settings->addItem(info);
+        auto *room = new ItemRoom;
+        grid->addItem(room, info.row, info.column, 1, 1, Qt::AlignLeft);
+        rooms.insert(info.eid, Room { room, grid });
+        fitRooms(info.eid);
+    }
+    pendingBoxes.insert(gid, box);
+    // A box deleted before it is built takes its rooms along (its layout
+    // owns them): the page only forgets them.
+    connect(box, &QObject::destroyed, this, [this, gid, grid] {
+        pendingBoxes.remove(gid);
+        for (auto it = rooms.begin(); it != rooms.end();)
+            it = it->grid == grid ? rooms.erase(it) : std::next(it);
+    });
+    return box;
+}
+
+bool ChipWidget::buildTabGroup(int gid)
+{
+    QWidget *box = pendingBoxes.take(gid);
+    if (!box)
+        return false;
+    box->disconnect(this);
+    auto *grid = static_cast<QGridLayout *>(box->layout());
+    for (auto it = rooms.begin(); it != rooms.end();) {
+        if (it->grid != grid) {
+            ++it;
+            continue;
+        }
+        grid->removeItem(it->spacer);
+        delete it->spacer;
+        it = rooms.erase(it);
+    }
+    QVector<EditItem *> built;
+    buildingLate = true;
+    for (const ItemInfo &info : settings->groupItems(gid)) {
+        EditItem *item = createEditItem(info, kStackedLayout);
+        grid->addWidget(item, info.row, info.column, Qt::AlignLeft);
+        built.append(item);
+    }
+    buildingLate = false;
+    // Items that join a page on screen would be shown on the event loop's
+    // next turn, after the page had been painted without them.
+    if (box->isVisible()) {
+        for (EditItem *item : qAsConst(built))
+            item->show();
+    }
+    emit tabGroupBuilt(gid);
+    return true;
+}
+
+void ChipWidget::buildAllTabGroups()
+{
+    for (const GroupInfo &group : settings->groups())
+        buildTabGroup(group.gid);
+}
+
 void ChipWidget::itemChanged(EditItem *item, const QString &text, int index)
 {
     settings->logic()->itemChanged(*settings, item->eid(), text, index);
@@ -310,7 +436,11 @@ EditItem *ChipWidget::createEditItem(const ItemInfo &info, int layoutKind)
         [this](EditItem *control, bool on) { settings->viewEnabled(control->eid(), on); });
     connect(item, &EditItem::menuRequested, this,
         [this](EditItem *control, const QPoint &, QMenu *menu) { addItemMenu(control, menu); });
-    items.insert(info.eid, item);
+    // As if every page had been built in table order: a page built late
+    // does not take an id from a later group.
+    EditItem *earlier = items.value(info.eid);
+    if (!buildingLate || !earlier || groupRank(placeOf(earlier).gid) <= groupRank(info.gid))
+        items.insert(info.eid, item);
     controls.insert(info.eid, item);
     placed.append({ item, FieldPlace { info.gid, info.row, info.column, info.eid } });
     showMarks(info.eid);
@@ -345,9 +475,38 @@ void ChipWidget::initTabLinks()
     settings->initTabLinks();
 }
 
-EditItem *ChipWidget::editItem(int eid) const
+EditItem *ChipWidget::editItem(int eid)
 {
+    if (!pendingBoxes.isEmpty()) {
+        if (const SettingItem *setting = settings->item(eid))
+            buildTabGroup(setting->gid());
+    }
     return items.value(eid, nullptr);
+}
+
+const QMap<int, EditItem *> &ChipWidget::editItems()
+{
+    buildAllTabGroups();
+    return items;
+}
+
+int ChipWidget::groupRank(int gid) const
+{
+    const QVector<GroupInfo> &groups = settings->groups();
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).gid == gid)
+            return i;
+    }
+    return -1;
+}
+
+FieldPlace ChipWidget::placeOf(const EditItem *item) const
+{
+    for (const auto &p : placed) {
+        if (p.first == item)
+            return p.second;
+    }
+    return FieldPlace();
 }
 
 QVector<QWidget *> ChipWidget::tabStops(const QVector<int> &groupOrder) const
@@ -364,7 +523,7 @@ QVector<QWidget *> ChipWidget::tabStops(const QVector<int> &groupOrder) const
 
 ItemInfo ChipWidget::itemInfo(int eid) const
 {
-    return items.contains(eid) ? settings->itemInfo(eid) : ItemInfo();
+    return hasControl(eid) ? settings->itemInfo(eid) : ItemInfo();
 }
 
 void ChipWidget::clearRegData()
@@ -401,4 +560,17 @@ RegisterData ChipWidget::convertItems(const QSet<int> &groups)
 {
     PageHooks hooks(this);
     return settings->convert(groups, &hooks);
+}
+
+void ChipWidget::convertItem(int eid)
+{
+    if (EditItem *item = items.value(eid)) {
+        editItem2RegData(item, itemInfo(eid));
+        return;
+    }
+    // The same rules editItem2RegData runs by default; an id without a
+    // control anywhere on the page converts nothing, as before.
+    const SettingItem *setting = settings->item(eid);
+    if (setting && rooms.contains(eid))
+        settings->logic()->convertItem(*settings, *setting, settings->conversion());
 }

@@ -14,7 +14,9 @@
 #include <QWidget>
 
 class EditItem;
+class QGridLayout;
 class QMenu;
+class QSpacerItem;
 class QValidator;
 
 // Where a field sits on its page: its group and its grid cell.
@@ -39,7 +41,9 @@ QVector<int> readingOrder(const QVector<FieldPlace> &places, const QVector<int> 
 // to the model, which runs the rules.
 //
 // The container (ChipsWidget) asks for one box per group, lays the boxes
-// out, and then calls initItemsLinks() and initTabLinks(). Model pages
+// out, and then calls initItemsLinks() and initTabLinks(). It asks for the
+// tab pages' boxes deferred: their items are built when the page first
+// comes to the front, or when one of them is asked for. Model pages
 // derive from this class and override the virtual operations; the order of
 // the virtual operations is fixed. The conversion sequence runs through the
 // virtual operations too, so a page may add its own rules; by default they
@@ -68,6 +72,18 @@ public:
     // announced by packetIndexChange (0 at first).
     virtual QWidget *createExtraPanel(int index);
     virtual QWidget *createTabGroup(int gid);
+    // The box createTabGroup(gid) makes, without its items yet: they are
+    // built when the page is first shown (buildTabGroup) or when one of them
+    // is asked for (editItem). Until then each item's cell holds the room
+    // the item will take, so the box asks for the size the built page has
+    // and the window does not move when it is built.
+    QWidget *createDeferredTabGroup(int gid);
+    // Builds the items of a deferred tab page, once; their controls show the
+    // settings as they are now. False when there is nothing left to build.
+    bool buildTabGroup(int gid);
+    // Builds every deferred tab page.
+    void buildAllTabGroups();
+    bool isTabGroupBuilt(int gid) const { return !pendingBoxes.contains(gid); }
     // Runs after the link rules of every change; the chip model's interlocks.
     virtual void itemChanged(EditItem *item, const QString &text, int index);
     // Option ids above 0xEFFF name a validator pattern; others give none. A
@@ -78,7 +94,8 @@ public:
     virtual void loadDefaultRegisters();
     // Converts one item into registers and a description line; by default
     // by the chip model's rules (a chip without rules logs that the item
-    // cannot be exported).
+    // cannot be exported). An item of a deferred tab page not built yet
+    // converts by the model's rules without a control (convertItem).
     virtual void editItem2RegData(EditItem *item, const ItemInfo &info);
     // The reverse direction: the base page cannot do it and logs so.
     virtual void regData2editItem(const RegisterData &data, EditItem *item);
@@ -90,11 +107,13 @@ public:
     void initItemsLinks();
     void initTabLinks();
 
-    // Null / a record of zeros when the page has no such item.
-    EditItem *editItem(int eid) const;
+    // Null / a record of zeros when the page has no such item. Asking for an
+    // item of a deferred tab page builds that page.
+    EditItem *editItem(int eid);
     ItemInfo itemInfo(int eid) const;
-    // Every item of the page by ascending item id.
-    const QMap<int, EditItem *> &editItems() const { return items; }
+    // Every item of the page by ascending item id; builds the deferred tab
+    // pages first.
+    const QMap<int, EditItem *> &editItems();
     // The fields of the items of these groups in reading order, for the
     // container to chain for Tab; both fields of an item, as it may change
     // its mode later.
@@ -113,6 +132,10 @@ public:
     // The whole conversion: the chip line, the model's defaults, then every
     // enabled item of the given groups by ascending item id.
     RegisterData convertItems(const QSet<int> &groups);
+    // One item's turn in the conversion under way: editItem2RegData when its
+    // control is built, the model's rules for an item of a deferred tab page
+    // (the conversion never builds a page).
+    void convertItem(int eid);
 
 signals:
     // A tab-link selector (eid) now has option index.
@@ -122,6 +145,9 @@ signals:
     // them out (its own interlocks ask the model directly).
     void tabIndexActive(int gid);
     void tabIndexReplace(int newGid, int oldGid);
+    // The items of a deferred tab page now stand (the container chains
+    // their fields for Tab).
+    void tabGroupBuilt(int gid);
 
 private slots:
     void editItemEditChangedSlot(EditItem *item, const QString &text, int index);
@@ -133,7 +159,25 @@ protected:
     bool showItemId() const;
 
 private:
+    // The room of one item on a deferred tab page, in the grid of its box.
+    struct Room
+    {
+        QSpacerItem *spacer = nullptr;
+        QGridLayout *grid = nullptr;
+    };
+
     void connectModel();
+    // Whether the page has (or will build) a control for the setting.
+    bool hasControl(int eid) const;
+    // Sizes the rooms of a setting's items on deferred pages to what the
+    // items would be now.
+    void fitRooms(int eid);
+    QSize roomSize(int eid, const QWidget *box) const;
+    // Ids with a control on the page or a room on a deferred page, ascending.
+    QList<int> pageEids() const;
+    // A group's place in the table; -1 for none.
+    int groupRank(int gid) const;
+    FieldPlace placeOf(const EditItem *item) const;
     void showSetting(int eid, int changes);
     // The marks and the tooltip of a setting's controls: a value the page
     // does not accept, a value that differs from the default, the registers
@@ -155,6 +199,13 @@ private:
     // Every control with its place, in the order built.
     QVector<QPair<EditItem *, FieldPlace>> placed;
     QHash<QString, QValidator *> validators;
+    // Deferred tab pages by group, and the rooms of their items by eid.
+    QHash<int, QWidget *> pendingBoxes;
+    QMultiHash<int, Room> rooms;
+    // A deferred page is being built: a control replaces the one of the same
+    // id only if its group comes later in the table, as when every page was
+    // built in table order.
+    bool buildingLate = false;
     QHash<int, QString> writtenTexts; // eid -> "MODE_CFG 0x03[1]"
     bool writtenQueued = false;
     bool showingWritten = false;

@@ -2,6 +2,7 @@
 
 #include "settingsmodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -58,6 +59,24 @@ constexpr int kStackedSpacing = 2;
 // for the overhang of its first and last letters.
 constexpr int kFieldChrome = 10;
 constexpr int kTextSlack = 2;
+
+QSize textSize(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text) + kTextSlack, metrics.height());
+}
+
+// A stacked item's size from its texts and fonts alone: the controls' own
+// size hints would polish them long before the page is styled and shown.
+QSize stackedSize(const QFont &nameFont, const QFont &unitFont, const QFont &itemFont, const QString &name,
+    const QString &unit, int fieldWidth, const QMargins &margins, int spacing, int unitSpacing)
+{
+    const bool hasUnit = !unit.isEmpty();
+    const QSize unitSize = hasUnit ? textSize(unitFont, unit) : QSize(0, 0);
+    const int fieldHeight = qMax(QFontMetrics(itemFont).height() + kFieldChrome, unitSize.height());
+    const int fieldRow = fieldWidth + (hasUnit ? unitSpacing + unitSize.width() : 0);
+    return EditItem::stackedSizeFor(textSize(nameFont, name), QSize(fieldRow, fieldHeight), margins, spacing);
+}
 } // namespace
 
 int EditItem::fieldWidthFor(const QFontMetrics &metrics)
@@ -71,6 +90,18 @@ QSize EditItem::stackedSizeFor(
     const QSize content(qMax(nameRow.width(), fieldRow.width()) + margins.left() + margins.right(),
         nameRow.height() + spacing + fieldRow.height() + margins.top() + margins.bottom());
     return QSize(kStackedWidth, kStackedHeight).expandedTo(content);
+}
+
+QSize EditItem::stackedSizeFor(const QFont &font, const QString &name, const QString &unit, bool boldName)
+{
+    // As build() and fitToTexts() work it out for an item of that font.
+    const QStyle *style = QApplication::style();
+    QFont nameFont = font;
+    nameFont.setBold(boldName);
+    const QMargins margins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), kStackedMargin,
+        style->pixelMetric(QStyle::PM_LayoutRightMargin), kStackedMargin);
+    return stackedSize(nameFont, font, font, name, unit, fieldWidthFor(QFontMetrics(font)), margins,
+        kStackedSpacing, qMax(0, style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)));
 }
 
 EditItem::EditItem(int eid, int layoutKind, QWidget *parent)
@@ -203,22 +234,12 @@ void EditItem::fitToTexts()
     if (!stacked)
         return;
     // 170 x 60 holds a short name and a unit; a longer one, a bold one or a
-    // larger font widens the item instead of cutting its text. Measured by
-    // the fonts alone: the controls' own size hints would polish them long
-    // before the page is styled and shown.
+    // larger font widens the item instead of cutting its text.
     const QBoxLayout *box = static_cast<QBoxLayout *>(layout());
     const int unitSpacing = qMax(0, static_cast<QBoxLayout *>(box->itemAt(1)->layout())->spacing());
-    auto textSize = [](const QLabel *label) {
-        const QFontMetrics metrics(label->font());
-        return QSize(metrics.horizontalAdvance(label->text()) + kTextSlack, metrics.height());
-    };
-    const QSize name = textSize(nameLabel);
-    const bool hasUnit = !unitLabel->text().isEmpty();
-    const QSize unit = hasUnit ? textSize(unitLabel) : QSize(0, 0);
-    const int fieldHeight = qMax(fontMetrics().height() + kFieldChrome, unit.height());
-    const int fieldRow = lineEdit->maximumWidth() + (hasUnit ? unitSpacing + unit.width() : 0);
     setFixedSize(
-        stackedSizeFor(name, QSize(fieldRow, fieldHeight), box->contentsMargins(), qMax(0, box->spacing())));
+        stackedSize(nameLabel->font(), unitLabel->font(), font(), nameLabel->text(), unitLabel->text(),
+            lineEdit->maximumWidth(), box->contentsMargins(), qMax(0, box->spacing()), unitSpacing));
 }
 
 void EditItem::setName(const QString &name)

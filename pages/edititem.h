@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QFontMetrics;
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,9 @@ public:
     // above its field row.
     static QSize stackedSizeFor(
         const QSize &nameRow, const QSize &fieldRow, const QMargins &margins, int spacing);
+    // The size a stacked item of this font takes with this name (bold or
+    // not) and unit: a page can hold the room of an item it has not built.
+    static QSize stackedSizeFor(const QFont &font, const QString &name, const QString &unit, bool boldName);
 
     // What the text field and the list hold now.
     ControlState controlState() const;

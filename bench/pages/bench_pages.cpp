@@ -15,6 +15,7 @@
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dboperator.h"
+#include "edititem.h"
 #include "log.h"
 #include "settingsmodel.h"
 
@@ -163,6 +164,8 @@ struct Page
     int items = 0;
     QVector<double> build;
     QVector<double> load;
+    // The build and then every tab page, as a user who visits them all.
+    QVector<double> full;
 };
 
 } // namespace
@@ -207,12 +210,14 @@ int main(int argc, char *argv[])
         auto container = std::make_unique<ChipsWidget>(pages[i].chip);
         const size_t after = heapInUse();
         const RegisterData data = container->collectRegData();
+        // The controls built with the page: those of the tab page in front
+        // and of the boxes; the other tab pages are built when first shown.
+        const int controls = container->findChildren<EditItem *>().size();
+        const int objects = container->findChildren<QObject *>().size() + 1;
         std::printf(
             "chip %-8s (cid %4d): %3d items, %3d controls, %5d objects, heap %7.1f KiB, %3d registers\n",
-            qPrintable(pages[i].chip.name), pages[i].chip.cid, pages[i].items,
-            int(container->chipPage()->editItems().size()),
-            int(container->findChildren<QObject *>().size()) + 1, (double(after) - double(before)) / 1024.0,
-            int(data.registers.size()));
+            qPrintable(pages[i].chip.name), pages[i].chip.cid, pages[i].items, controls, objects,
+            (double(after) - double(before)) / 1024.0, int(data.registers.size()));
     }
 
     for (int r = 0; r < rounds; ++r) {
@@ -233,11 +238,19 @@ int main(int argc, char *argv[])
             // What the event loop would do between two windows: the posted
             // events of the page just built go before the next one's build.
             app.processEvents();
+            timer.restart();
+            {
+                ChipsWidget container(page.chip);
+                container.chipPage()->buildAllTabGroups();
+                page.full << timer.nsecsElapsed() / 1e6;
+            }
+            app.processEvents();
         }
     }
     for (const Page &page : pages) {
         printTimes(qPrintable(QStringLiteral("load %1").arg(page.chip.name)), page.load);
         printTimes(qPrintable(QStringLiteral("build ChipsWidget %1").arg(page.chip.name)), page.build);
+        printTimes(qPrintable(QStringLiteral("  and every tab page %1").arg(page.chip.name)), page.full);
     }
     const double model = median(pages[0].build);
     const double small = median(pages[1].build);
@@ -246,6 +259,8 @@ int main(int argc, char *argv[])
         double(pages[2].items) / pages[0].items);
     std::printf("ratio SYN400 / SYN38     %6.2f  (items %.2f)\n", large / small,
         double(pages[2].items) / pages[1].items);
+    std::printf(
+        "ratio SYN400 / SYN38, every tab page %6.2f\n", median(pages[2].full) / median(pages[1].full));
 
     auto container = std::make_unique<ChipsWidget>(pages[0].chip);
     QVector<double> collect;

@@ -66,7 +66,7 @@ QPushButton *button(const QWidget *container, const QString &text)
 }
 
 // The page's items as the conversion function takes them.
-QVector<FieldItemState> itemStates(const ChipWidget *page)
+QVector<FieldItemState> itemStates(ChipWidget *page)
 {
     QVector<FieldItemState> states;
     const QMap<int, EditItem *> &items = page->editItems();
@@ -80,7 +80,7 @@ QVector<FieldItemState> itemStates(const ChipWidget *page)
 
 // The groups on screen: the boxes, and the tab pages whose selector holds
 // the index of their tab link.
-QSet<int> shownGroups(const ChipWidget *page)
+QSet<int> shownGroups(ChipWidget *page)
 {
     DbOperator db;
     QVector<GroupInfo> groups;

@@ -31,19 +31,23 @@ namespace {
 // (group 2), three tab pages (3, 4, 5) and a group of an unknown placement.
 // Chip 1: the KQ3570 page with its selector. Chip 9: boxes only, every
 // button. Chip 10: a KQ3530A page whose rules give registers to write; two
-// of its registers have names.
+// of its registers have names. Chip 12: item ids on a box and on a tab page
+// not in front, the later row once on each.
 const char *const kFixture = R"SQL(
 INSERT INTO chipsTable VALUES
  (7, 1, 'KQ9000', '', '', '', '', '', 3, '', ''),
  (1, 1, 'KQ3570', '', '', '', '', '', 0, '', ''),
  (9, 1, 'KQ9002', '', '', '', '', '', 31, '', ''),
- (10, 1, 'KQ3530A', '', '', '', '', '', 3, '', '');
+ (10, 1, 'KQ3530A', '', '', '', '', '', 3, '', ''),
+ (12, 1, 'KQ9012', '', '', '', '', '', 3, '', '');
 INSERT INTO groupTable VALUES
  (7, 1, 1, 'Basic', '', ''), (7, 2, 2, 'Packet', '', ''), (7, 3, 3, 'Transmit', 'TX', ''),
  (7, 4, 3, 'Receive', 'RX', ''), (7, 5, 3, 'Both', 'BOTH', ''), (7, 6, 9, 'Nowhere', '', ''),
  (1, 1, 2, 'Packet', '', ''), (1, 2, 3, 'Packet 1', 'P1', ''),
  (9, 1, 1, 'Only', '', ''),
- (10, 1, 1, 'RF', '', '');
+ (10, 1, 1, 'RF', '', ''),
+ (12, 1, 3, 'First', 'A', ''), (12, 4, 3, 'Early', 'C', ''), (12, 2, 1, 'Box', '', ''),
+ (12, 3, 3, 'Last', 'B', '');
 INSERT INTO itemsTable VALUES
  (7, 1, 256, 0, 0, 0, 1, 'Frequency', '', '', '433.92', 'MHz', ''),
  (7, 1, 257, 0, 0, 1, 0, 'Disabled', '', '', '', '', ''),
@@ -56,7 +60,12 @@ INSERT INTO itemsTable VALUES
  (1, 2, 32, 0, 0, 0, 1, 'Length', '', '', '', '', ''),
  (9, 1, 1, 0, 0, 0, 1, 'Only', '', '', '', '', ''),
  (10, 1, 258, 5, 0, 0, 1, 'Packet mode', '', '', '0', '', ''),
- (10, 1, 8706, 0, 0, 1, 1, 'Wake interval', '', '', '2330', '', '');
+ (10, 1, 8706, 0, 0, 1, 1, 'Wake interval', '', '', '2330', '', ''),
+ (12, 1, 1, 0, 0, 0, 1, 'In front', '', '', '', '', ''),
+ (12, 4, 32, 0, 0, 0, 1, 'Twenty', '', '', '', '', ''),
+ (12, 2, 16, 0, 0, 0, 1, 'Ten', '', '', '', '', ''),
+ (12, 2, 32, 0, 0, 1, 1, 'Twenty', '', '', '', '', ''),
+ (12, 3, 16, 0, 0, 0, 1, 'Ten', '', '', '', '', '');
 INSERT INTO optionTable VALUES
  (5, 0, 'off', ''), (5, 1, 'on', ''),
  (7, 0, 'None', ''), (7, 1, 'Tx', ''), (7, 2, 'Rx', ''), (7, 3, 'Both', '');
@@ -125,6 +134,7 @@ private slots:
     void buttonMask_data();
     void buttonMask();
     void tabsFollowSelector();
+    void sameItemOnBoxAndLateTab();
     void activeAndReplace();
     void kq3570PanelFollowsSelector();
     void collectRegData();
@@ -262,6 +272,35 @@ void TestChipsWidget::tabsFollowSelector()
     selector->setValue(1);
     QCOMPARE(tabTexts(tabs), QStringList { "TX" });
     QCOMPARE(tabs->widget(0), container.chipPage()->editItem(0x300)->parentWidget());
+}
+
+// Built late or not, an id asked for is the control of its later row, as
+// when every page was built in table order.
+void TestChipsWidget::sameItemOnBoxAndLateTab()
+{
+    ChipsWidget container(findChip(12));
+    ChipWidget *page = container.chipPage();
+    auto boxOf
+        = [page](int eid) { return qobject_cast<QGroupBox *>(page->editItem(eid)->parentWidget())->title(); };
+    QVERIFY(page->isTabGroupBuilt(1));
+    QVERIFY(!page->isTabGroupBuilt(3));
+    QVERIFY(!page->isTabGroupBuilt(4));
+
+    QCOMPARE(boxOf(0x10), QStringLiteral("Last"));
+    QVERIFY(page->isTabGroupBuilt(3));
+    QCOMPARE(boxOf(0x20), QStringLiteral("Box"));
+    QVERIFY(!page->isTabGroupBuilt(4));
+    auto *tabs = container.findChild<QTabWidget *>();
+    tabs->setCurrentIndex(tabTexts(tabs).indexOf(QStringLiteral("C")));
+    QVERIFY(page->isTabGroupBuilt(4));
+    QCOMPARE(boxOf(0x20), QStringLiteral("Box"));
+    QCOMPARE(page->itemInfo(0x20).gid, 2);
+    // Both controls of an id show its setting.
+    container.model()->setText(0x20, QStringLiteral("7"));
+    for (EditItem *item : page->findChildren<EditItem *>()) {
+        if (item->eid() == 0x20)
+            QCOMPARE(item->text(), QStringLiteral("7"));
+    }
 }
 
 void TestChipsWidget::activeAndReplace()

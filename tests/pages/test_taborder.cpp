@@ -8,6 +8,7 @@
 #include "edititem.h"
 #include "fixturedatabase.h"
 #include "log.h"
+#include "settingsmodel.h"
 #include "taskthread.h"
 
 #include <QAbstractButton>
@@ -153,6 +154,7 @@ void TestTabOrder::tabThroughPage_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("dataMode"); // -1: as the database has it (packet)
     QTest::addColumn<QString>("frontTab"); // empty: the first
+    QTest::addColumn<bool>("onScreen"); // frontTab comes to the front once the page is shown
     QTest::addColumn<QStringList>("expected");
 
     const QStringList rf { "0x100", "0x101", "0x102", "0x103", "0x104", "0x105", "0x1000" };
@@ -161,20 +163,23 @@ void TestTabOrder::tabThroughPage_data()
     const QStringList buttons { "Export", "Set" };
 
     // The panel is built after the page's items, the tab bar before them.
-    QTest::newRow("packet mode") << QString() << -1 << QString() << rf + packetPanel + fsk + buttons;
+    QTest::newRow("packet mode") << QString() << -1 << QString() << false << rf + packetPanel + fsk + buttons;
     // A new panel joins the focus chain at its end.
-    QTest::newRow("direct mode") << QString() << 0 << QString()
+    QTest::newRow("direct mode") << QString() << 0 << QString() << false
                                  << rf + QStringList { "KQ3530A", "tabs" } + fsk + buttons;
-    QTest::newRow("wake-on-radio in front") << QString() << -1 << "WOR"
-                                            << rf + packetPanel
-            + QStringList { "0x2200", "0x2201", "0x2202", "0x2203", "0x2204", "0x2205", "0x2206", "0x2207",
-                  "0x2208", "0x2209", "0x220A" }
-            + buttons;
+    const QStringList wor { "0x2200", "0x2201", "0x2202", "0x2203", "0x2204", "0x2205", "0x2206", "0x2207",
+        "0x2208", "0x2209", "0x220A" };
+    QTest::newRow("wake-on-radio in front")
+        << QString() << -1 << "WOR" << false << rf + packetPanel + wor + buttons;
+    // A tab page first brought to the front on screen is built then, and its
+    // fields join the chain where the page's place is.
+    QTest::newRow("wake-on-radio brought to front")
+        << QString() << -1 << "WOR" << true << rf + packetPanel + wor + buttons;
     // The cells, not the order of the rows in the database, decide.
     QTest::newRow("rows and columns laid out anew")
         << "UPDATE itemsTable SET row = 1 - row WHERE cid = 10 AND gid = 1;"
            "UPDATE itemsTable SET \"column\" = 3 - \"column\" WHERE cid = 10 AND gid = 32;"
-        << -1 << QString()
+        << -1 << QString() << false
         << QStringList { "0x104", "0x105", "0x100", "0x101", "0x102", "0x103", "0x1000" } + packetPanel
             + QStringList { "0x2007", "0x2003", "0x2002", "0x2001" } + buttons;
 }
@@ -184,6 +189,7 @@ void TestTabOrder::tabThroughPage()
     QFETCH(QString, sql);
     QFETCH(int, dataMode);
     QFETCH(QString, frontTab);
+    QFETCH(bool, onScreen);
     QFETCH(QStringList, expected);
 
     FixtureDatabase db(dir.filePath(QStringLiteral("%1.db").arg(QTest::currentDataTag())));
@@ -196,7 +202,7 @@ void TestTabOrder::tabThroughPage()
         QSKIP("the KQ3530A page is not part of this build");
     if (dataMode >= 0)
         page->editItem(0x1000)->setValue(dataMode);
-    if (!frontTab.isEmpty()) {
+    auto bringToFront = [&container, &frontTab] {
         auto *tabs = container.findChild<QTabWidget *>();
         int position = -1;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -205,10 +211,24 @@ void TestTabOrder::tabThroughPage()
         }
         QVERIFY2(position >= 0, qPrintable(frontTab));
         tabs->setCurrentIndex(position);
-    }
+    };
+    if (!frontTab.isEmpty() && !onScreen)
+        bringToFront();
     container.show();
     QApplication::setActiveWindow(&container);
     QVERIFY(QTest::qWaitForWindowActive(&container));
+    if (onScreen) {
+        const int gid
+            = page->model()->item(expected.at(expected.indexOf("tabs") + 1).mid(2).toInt(nullptr, 16))->gid();
+        QVERIFY(!page->isTabGroupBuilt(gid));
+        bringToFront();
+        QVERIFY(page->isTabGroupBuilt(gid));
+        // On screen at once, not on the event loop's next turn.
+        for (const EditItem *item : page->findChildren<EditItem *>()) {
+            if (page->model()->item(item->eid())->gid() == gid)
+                QVERIFY(item->isVisible());
+        }
+    }
 
     QStringList want;
     for (const QString &name : expected) {
