@@ -34,6 +34,10 @@ install_packages() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# The normal build's tests spend much of their time waiting on emulated
+# boards, the loopback server and the programs they start, so half as many
+# again run side by side; the sanitizer build's are bound by the processor.
+test_jobs=$(( jobs + jobs / 2 ))
 
 build() { # dir, extra cmake args...
     local dir=$1; shift
@@ -56,7 +60,7 @@ run)
 test)
     install_packages
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs")
     CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_FUZZ=ON
     (cd build-asan && QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -458,9 +458,13 @@ void TestUpdateDialog::updaterMissing()
 
 QString TestUpdateDialog::bigPackage()
 {
+    // The size is for the stall measured in the normal build: the check must
+    // take far longer than the stall allowed. The sanitizer build does not
+    // measure it, and a smaller package shows it the same paths.
+    const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
     if (bigPackagePath.isEmpty()
         && makeSignedPackage(
-            "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), qint64(200) * 1024 * 1024))
+            "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), megabytes * 1024 * 1024))
         bigPackagePath = dir.filePath("big/tavro-V2.6.zip");
     return bigPackagePath;
 }
