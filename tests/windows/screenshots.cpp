@@ -1,7 +1,7 @@
 // Renders the chip list, the main window with its log console and status
-// bar, the register table with its comparison, a failed "Set" and the about
-// box into PNG files, for the README. Run it from a copy of the application
-// folder (it reads data/ beside itself), with a display:
+// bar, the main window with another tab page in front, the register table with its comparison, a failed "Set"
+// and the about box into PNG files, for the README. Run it from a copy of the application folder (it reads
+// data/ beside itself), with a display:
 //
 //   cmake --build build --target tavro-screenshots
 //   cp -r build/bin /tmp/app && cp build/tests/tavro-screenshots/tavro-screenshots /tmp/app/
@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -131,6 +132,16 @@ int main(int argc, char *argv[])
     settle(1500);
     ok &= save(&window, out + QStringLiteral("/mainwindow.png"));
     ok &= save(window.statusBar(), out + QStringLiteral("/statusbar.png"));
+    // A tab page first built when it comes to the front.
+    if (auto *tabs = chips->findChild<QTabWidget *>()) {
+        const int front = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QLatin1String("WOR"))
+                tabs->setCurrentIndex(i);
+        settle(300);
+        ok &= save(&window, out + QStringLiteral("/tabpage.png"));
+        tabs->setCurrentIndex(front);
+    }
 
     {
         RegisterDialog registers(chips->chipInfo());
