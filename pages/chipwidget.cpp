@@ -50,6 +50,16 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// A tab page's grid: from the top left, its items side by side without gaps.
+QGridLayout *shapeTabGrid(QWidget *box)
+{
+    auto *grid = static_cast<QGridLayout *>(box->layout());
+    grid->setOriginCorner(Qt::TopLeftCorner);
+    grid->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    return grid;
+}
+
 // A chip whose register rules are code (not field rows of the database):
 // only a conversion tells which registers a setting writes.
 bool rulesAreCode(const ChipLogic *logic)
@@ -313,20 +323,15 @@ QWidget *ChipWidget::createExtraPanel(int index)
 QWidget *ChipWidget::createTabGroup(int gid)
 {
     QWidget *box = createGroup(gid, kStackedLayout, false);
-    auto *grid = static_cast<QGridLayout *>(box->layout());
-    grid->setOriginCorner(Qt::TopLeftCorner);
-    grid->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
+    shapeTabGrid(box);
     return box;
 }
 
 QWidget *ChipWidget::createDeferredTabGroup(int gid)
 {
     auto *box = new QGroupBox;
-    auto *grid = new QGridLayout(box);
-    grid->setOriginCorner(Qt::TopLeftCorner);
-    grid->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
+    new QGridLayout(box);
+    QGridLayout *grid = shapeTabGrid(box);
     for (const ItemInfo &info : settings->groupItems(gid)) {
         // The setting exists from now on, as a control built now would make it.
         if (!settings->hasItem(info.eid))

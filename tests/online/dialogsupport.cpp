@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <memory>
 
@@ -106,6 +107,16 @@ QString labelText(QWidget *parent, const QString &name)
 {
     auto *label = parent->findChild<QLabel *>(name);
     return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}
+
+bool waitForDataOutcome(QWidget *dialog)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QString s = labelText(dialog, "statusLabel");
+            return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
+        },
+        15000);
 }
 
 void whenBarMoves(QWidget *dialog, std::function<void()> action)

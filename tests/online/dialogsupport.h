@@ -63,6 +63,10 @@ bool makeBigDataFile(const QString &path, int rows);
 // The text of a child label found by object name.
 QString labelText(QWidget *parent, const QString &name);
 
+// Waits until the data update dialog says how its download ended, completed
+// or failed.
+bool waitForDataOutcome(QWidget *dialog);
+
 // Runs action once, from the event loop, when the dialog's progress bar first
 // shows more than 0: a download's first piece has come, or the animation of
 // a query under way has ticked. The transfer then waits in its nested loop.

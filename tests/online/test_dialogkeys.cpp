@@ -69,16 +69,6 @@ bool waitForQuery(QWidget *dialog)
         10000);
 }
 
-bool waitForDataOutcome(QWidget *dialog)
-{
-    return QTest::qWaitFor(
-        [&] {
-            const QString s = labelText(dialog, "statusLabel");
-            return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
-        },
-        15000);
-}
-
 // Runs once, on the first progress a download shows.
 void onFirstProgress(QProgressBar *bar, std::function<void()> work)
 {

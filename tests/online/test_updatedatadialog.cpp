@@ -49,16 +49,6 @@ void setDataFileLimitMB(const QString &mb)
         settings.setValue("update/maxDataFileMB", mb);
 }
 
-bool waitForOutcome(QWidget *dialog)
-{
-    return QTest::qWaitFor(
-        [&] {
-            const QString s = labelText(dialog, "statusLabel");
-            return s == QLatin1String("Download completed") || s == QLatin1String("Download failed");
-        },
-        15000);
-}
-
 } // namespace
 
 class TestUpdateDataDialog : public QObject
@@ -215,7 +205,7 @@ void TestUpdateDataDialog::success()
 
     UpdateDataDialog dialog;
     dialog.open();
-    QVERIFY(waitForOutcome(&dialog));
+    QVERIFY(waitForDataOutcome(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download completed"));
     QVERIFY(labelText(&dialog, "noteLabel").contains("next start"));
     QCOMPARE(readFile(installedDb()), readFile(served));
@@ -240,7 +230,7 @@ void TestUpdateDataDialog::noServerFailsAtOnce()
 
     UpdateDataDialog dialog;
     dialog.open();
-    QVERIFY(waitForOutcome(&dialog));
+    QVERIFY(waitForDataOutcome(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
     QVERIFY(server.requestBodies(log).isEmpty());
     QCOMPARE(readFile(installedDb()), before);
@@ -257,7 +247,7 @@ void TestUpdateDataDialog::rejectedFile()
 
     UpdateDataDialog dialog;
     dialog.open();
-    QVERIFY(waitForOutcome(&dialog));
+    QVERIFY(waitForDataOutcome(&dialog));
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
     QVERIFY2(
         labelText(&dialog, "noteLabel").contains("optionTable"), qPrintable(labelText(&dialog, "noteLabel")));
@@ -299,7 +289,7 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
             dialog.close();
         visibleAfterCancel = dialog.isVisible();
     });
-    QVERIFY(waitForOutcome(&dialog));
+    QVERIFY(waitForDataOutcome(&dialog));
     QCOMPARE(statusAtCancel, QStringLiteral("Downloading..."));
     QVERIFY(!visibleAfterCancel);
     QCOMPARE(finished.size(), 1);
@@ -356,7 +346,7 @@ void TestUpdateDataDialog::refusedOverLimit()
 
     UpdateDataDialog dialog;
     dialog.open();
-    QVERIFY(waitForOutcome(&dialog));
+    QVERIFY(waitForDataOutcome(&dialog));
     setDataFileLimitMB(QString());
     QCOMPARE(labelText(&dialog, "statusLabel"), QStringLiteral("Download failed"));
     QVERIFY2(labelText(&dialog, "noteLabel").contains("larger than the allowed 1 MB"),
