@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
@@ -149,6 +150,79 @@ inline QStringList run(Page &page, quint32 seed, int edits)
         prints.append(fingerprint(page));
     }
     return prints;
+}
+
+// One recorded sequence: chip, seed and the fingerprints.
+struct Recorded
+{
+    QString chip;
+    quint32 seed = 0;
+    QStringList prints;
+};
+
+inline QVector<Recorded> readRecorded(const QString &path)
+{
+    QVector<Recorded> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    while (!file.atEnd()) {
+        const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
+        if (parts.size() < 3 || parts.first().startsWith(QLatin1Char('#')))
+            continue;
+        out.append({ parts.at(0), parts.at(1).toUInt(), parts.mid(2) });
+    }
+    return out;
+}
+
+// A replay's rows: the recorded sequences of each chip in runs of
+// `perRow`, so that the rows can run in parts side by side.
+struct Row
+{
+    QString chip;
+    int first = 0; // the index of the row's first sequence among its chip's
+    int count = 0;
+};
+
+inline QVector<Row> rowsOf(const QVector<Recorded> &recorded, int perRow)
+{
+    QStringList chips;
+    QHash<QString, int> sequences;
+    for (const Recorded &r : recorded) {
+        if (!sequences.contains(r.chip))
+            chips.append(r.chip);
+        ++sequences[r.chip];
+    }
+    QVector<Row> rows;
+    for (const QString &chip : chips) {
+        for (int first = 0; first < sequences.value(chip); first += perRow)
+            rows.append({ chip, first, qMin(perRow, sequences.value(chip) - first) });
+    }
+    return rows;
+}
+
+// The sequences of one row, as far as TAVRO_REPLAY_SEQUENCES (the first n of
+// each chip) and TAVRO_REPLAY_ONLY ("<chip> <seed>") let them run.
+inline QVector<Recorded> sequencesOf(
+    const QVector<Recorded> &recorded, const QString &chip, int first, int count)
+{
+    const int limit = qEnvironmentVariableIsSet("TAVRO_REPLAY_SEQUENCES")
+        ? qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES")
+        : recorded.size();
+    const QString only = qEnvironmentVariable("TAVRO_REPLAY_ONLY");
+    QVector<Recorded> out;
+    int index = 0;
+    for (const Recorded &r : recorded) {
+        if (r.chip != chip)
+            continue;
+        const int at = index++;
+        if (at < first || at >= first + count || at >= limit)
+            continue;
+        if (!only.isEmpty() && only != r.chip + QLatin1Char(' ') + QString::number(r.seed))
+            continue;
+        out.append(r);
+    }
+    return out;
 }
 
 } // namespace replay

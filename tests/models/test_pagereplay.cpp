@@ -177,28 +177,6 @@ QStringList boxSizes(ChipsWidget &container)
     return lines;
 }
 
-struct Recorded
-{
-    QString chip;
-    quint32 seed = 0;
-    QStringList prints;
-};
-
-QVector<Recorded> readRecorded(const QString &path)
-{
-    QVector<Recorded> out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return out;
-    while (!file.atEnd()) {
-        const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
-        if (parts.size() < 3 || parts.first().startsWith(QLatin1Char('#')))
-            continue;
-        out.append({ parts.at(0), parts.at(1).toUInt(), parts.mid(2) });
-    }
-    return out;
-}
-
 } // namespace
 
 class TestPageReplay : public QObject
@@ -207,6 +185,7 @@ class TestPageReplay : public QObject
 
 private slots:
     void initTestCase();
+    void widgetsReplay_data();
     void widgetsReplay();
     void latePagesShowWhatEarlyPagesShow_data();
     void latePagesShowWhatEarlyPagesShow();
@@ -221,8 +200,26 @@ void TestPageReplay::initTestCase()
     setLogSink([](const QString &) {});
 }
 
+void TestPageReplay::widgetsReplay_data()
+{
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    if (!qEnvironmentVariableIsEmpty("TAVRO_REPLAY_RECORD")) {
+        QTest::newRow("record") << QString() << 0 << 0;
+        return;
+    }
+    const QVector<replay::Recorded> recorded = replay::readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
+    QVERIFY(!recorded.isEmpty());
+    for (const replay::Row &row : replay::rowsOf(recorded, 10))
+        QTest::addRow("%s from %d", qPrintable(row.chip), row.first) << row.chip << row.first << row.count;
+}
+
 void TestPageReplay::widgetsReplay()
 {
+    QFETCH(QString, chip);
+    QFETCH(int, first);
+    QFETCH(int, count);
     const QString record = qEnvironmentVariable("TAVRO_REPLAY_RECORD");
     if (!record.isEmpty()) {
         const int sequences = qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES");
@@ -242,19 +239,8 @@ void TestPageReplay::widgetsReplay()
         return;
     }
 
-    const QVector<Recorded> recorded = readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
-    QVERIFY(!recorded.isEmpty());
-    const int limit = qEnvironmentVariableIsSet("TAVRO_REPLAY_SEQUENCES")
-        ? qEnvironmentVariableIntValue("TAVRO_REPLAY_SEQUENCES")
-        : recorded.size();
-    // TAVRO_REPLAY_ONLY="<chip> <seed>" replays one sequence.
-    const QString only = qEnvironmentVariable("TAVRO_REPLAY_ONLY");
-    QHash<QString, int> done;
-    for (const Recorded &r : recorded) {
-        if (!only.isEmpty() && only != r.chip + QLatin1Char(' ') + QString::number(r.seed))
-            continue;
-        if (done[r.chip]++ >= limit)
-            continue;
+    const QVector<replay::Recorded> recorded = replay::readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
+    for (const replay::Recorded &r : replay::sequencesOf(recorded, chip, first, count)) {
         ChipsWidget container(findChip(r.chip));
         replay::Page page = widgetPage(container);
         const QStringList prints = replay::run(page, r.seed, r.prints.size() - 1);

@@ -16,15 +16,20 @@
 #include <QtTest>
 
 namespace {
-// A copy of the shipped database for this run, which every DbOperator opens.
+// A copy of the shipped database for this run, which every DbOperator opens;
+// made once, by initTestCase or by a table of rows that needs a page before it
+// (listing the rows with -datatags runs no initTestCase).
 QString installShippedDatabase()
 {
     static QTemporaryDir dir;
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    if (!db.copyShipped())
-        return db.errorString();
-    DbOperator::setDatabasePath(db.path());
-    return QString();
+    static const QString error = [] {
+        FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
+        if (!db.copyShipped())
+            return db.errorString();
+        DbOperator::setDatabasePath(db.path());
+        return QString();
+    }();
+    return error;
 }
 } // namespace
 
@@ -178,6 +183,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
 
+        QVERIFY(installShippedDatabase().isEmpty());
         const QByteArray good = QJsonDocument(defaultFile()).toJson();
         QTest::newRow("not JSON") << QByteArray("frequency=433.92\n") << "not readable JSON";
         QTest::newRow("truncated") << good.left(good.size() / 2) << "not readable JSON";

@@ -87,33 +87,36 @@ private slots:
         setLogSink([](const QString &) {});
     }
 
+    void modelReplay_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        const QVector<replay::Recorded> recorded = replay::readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
+        QVERIFY(!recorded.isEmpty());
+        for (const replay::Row &row : replay::rowsOf(recorded, 10))
+            QTest::addRow("%s from %d", qPrintable(row.chip), row.first)
+                << row.chip << row.first << row.count;
+    }
+
     void modelReplay()
     {
-        QFile file(QFINDTESTDATA("data/pagereplay.txt"));
-        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QString only = qEnvironmentVariable("TAVRO_REPLAY_ONLY");
-        int sequences = 0;
-        while (!file.atEnd()) {
-            const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
-            if (parts.size() < 3 || parts.first().startsWith(QLatin1Char('#')))
-                continue;
-            if (!only.isEmpty() && only != parts.at(0) + QLatin1Char(' ') + parts.at(1))
-                continue;
+        QFETCH(QString, chip);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        const QVector<replay::Recorded> recorded = replay::readRecorded(QFINDTESTDATA("data/pagereplay.txt"));
+        for (const replay::Recorded &r : replay::sequencesOf(recorded, chip, first, count)) {
             DbOperator db;
             SettingsModel model;
-            QVERIFY(model.load(db, findChip(parts.at(0)), false));
+            QVERIFY(model.load(db, findChip(r.chip), false));
             model.start();
             replay::Page page = modelPage(model);
-            const QStringList recorded = parts.mid(2);
-            const QStringList prints = replay::run(page, parts.at(1).toUInt(), recorded.size() - 1);
-            for (int i = 0; i < recorded.size(); ++i)
-                QVERIFY2(replay::sameFingerprint(prints.value(i), recorded.at(i)),
-                    qPrintable(QStringLiteral("%1 seed %2 differs after edit %3")
-                                   .arg(parts.at(0), parts.at(1))
-                                   .arg(i)));
-            ++sequences;
+            const QStringList prints = replay::run(page, r.seed, r.prints.size() - 1);
+            for (int i = 0; i < r.prints.size(); ++i)
+                QVERIFY2(replay::sameFingerprint(prints.value(i), r.prints.at(i)),
+                    qPrintable(
+                        QStringLiteral("%1 seed %2 differs after edit %3").arg(r.chip).arg(r.seed).arg(i)));
         }
-        QVERIFY(sequences > 0);
     }
 };
 

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 QByteArray PackageDraft::manifestBytes() const
 {
@@ -96,6 +97,33 @@ TestKeys TestKeys::make()
     return TestKeys { pair.seed, QString::fromLatin1(pair.publicKey.toHex()) };
 }
 
+namespace {
+
+// Small files as they are, so a failed comparison shows what changed; large
+// ones (the updater binary in every scratch folder) by their size and a hash
+// of the mapped file, as a snapshot is taken twice per case and reading or
+// digesting megabytes each time made up most of an updater test's time.
+QByteArray contentOf(const QString &path)
+{
+    constexpr qint64 kWholeUpTo = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    if (file.size() <= kWholeUpTo)
+        return file.readAll();
+    const uchar *bytes = file.map(0, file.size());
+    if (!bytes)
+        return QByteArray();
+    const size_t size = size_t(file.size());
+    const QByteArray print = "size:" + QByteArray::number(file.size())
+        + " hash:" + QByteArray::number(qHashBits(bytes, size, 1), 16)
+        + QByteArray::number(qHashBits(bytes, size, 2), 16);
+    file.unmap(const_cast<uchar *>(bytes));
+    return print;
+}
+
+} // namespace
+
 QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &excluded)
 {
     QMap<QString, QByteArray> out;
@@ -118,7 +146,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &exclud
         else
             out.insert(relative,
                 QByteArray(info.permissions() & QFileDevice::ExeOwner ? "x:" : "-:")
-                    + readFile(it.filePath()));
+                    + contentOf(it.filePath()));
     }
     return out;
 }
@@ -191,6 +219,21 @@ bool patchEntrySize(QByteArray &zip, const QByteArray &name, quint32 size)
     return false;
 }
 
+namespace {
+
+// A hard link where the file system allows one: the updater is several
+// megabytes (more with the sanitizer) and every case gets a folder of its
+// own. The updater replaces files by renaming, never writes into one, so the
+// build's own binary is not at risk.
+bool placeUpdater(const QString &binary, const QString &target)
+{
+    if (::link(QFile::encodeName(binary).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    return QFile::copy(binary, target);
+}
+
+} // namespace
+
 bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHex, const QString &version)
 {
     // The updater starts the program detached, so it is nobody's child once
@@ -202,7 +245,7 @@ bool ScratchApp::create(const QString &updaterBinary, const QString &publicKeyHe
         return false;
     const QString a = app();
     if (!QDir().mkpath(a + QStringLiteral("/update")) || !QDir().mkpath(temp())
-        || !QFile::copy(updaterBinary, a + QStringLiteral("/update/update")))
+        || !placeUpdater(updaterBinary, a + QStringLiteral("/update/update")))
         return false;
     if (!writeFile(a + QStringLiteral("/tavro"), programScript("old"), true))
         return false;

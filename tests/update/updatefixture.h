@@ -48,7 +48,8 @@ struct TestKeys
 };
 
 // Every file and folder below dir: relative path -> "d" for a folder, or the
-// file's content prefixed with "x:" or "-:" by its owner-execute bit.
+// file's content (a digest and the size above 64 KiB) prefixed with "x:" or
+// "-:" by its owner-execute bit.
 // Paths starting with an excluded prefix are left out.
 QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &excluded = {});
 
