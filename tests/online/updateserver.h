@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 // The reference update server, started on loopback for one test and stopped
-// when this object goes away.
+// when this object goes away. Used from the main thread only.
 class UpdateServer
 {
 public:
@@ -15,8 +14,10 @@ public:
     UpdateServer &operator=(const UpdateServer &) = delete;
 
     // Starts the server with these options; false when it did not report its
-    // port within a few seconds.
+    // port within a few seconds, or refused the options.
     bool start(const QStringList &options);
+    // Kills the server and returns once it is gone, its port and connections
+    // closed with it.
     void stop();
 
     quint16 port() const { return listenPort; }
@@ -30,7 +31,8 @@ public:
     static QString interpreter();
 
 private:
-    QProcess process;
+    qint64 serverPid = 0;
+    int serverPidFd = -1;
     quint16 listenPort = 0;
 };
 

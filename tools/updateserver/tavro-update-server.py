@@ -14,13 +14,24 @@ The first line on standard output is the port the server listens on. Each
 request body is logged, one JSON line per request, to --log (and to stderr).
 
 Fault options let tests see how the client copes with a bad server.
+
+--spawner (alone) is a warm start for test suites that start many servers:
+the process imports everything once, then reads one request per line on
+standard input, each a JSON array of the options above. For each it forks a
+server that parses them as a normal start does, binds, and writes one line
+"<pid> <port>" to standard output, then serves. A request that cannot be
+parsed, or a server that cannot start, is answered "error <reason>" and the
+spawner goes on. The spawner ends when its standard input closes; its
+servers are ended by whoever asked for them, and at the latest when the
+spawner is gone.
 """
 
 import argparse
+import contextlib
 import json
 import os
 import re
-import socketserver
+import signal
 import sys
 import threading
 import time
@@ -272,7 +283,7 @@ class Server(ThreadingHTTPServer):
         pass
 
 
-def main():
+def make_parser():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bind", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
@@ -295,16 +306,118 @@ def main():
                              "Content-Length) instead of the package or data file")
     parser.add_argument("--chunk-delay", type=float, default=0.0,
                         help="seconds between 16 KiB pieces of a download")
-    opts = parser.parse_args()
+    parser.add_argument("--spawner", action="store_true",
+                        help="warm start for test suites: fork one server per line of options "
+                             "read on standard input (see above)")
+    return parser
 
+
+def make_server(opts):
     server = Server((opts.bind, opts.port), Handler)
     server.options = opts
     server.log_lock = threading.Lock()
-    print(server.server_address[1], flush=True)
+    return server
+
+
+def serve(server):
     try:
         server.serve_forever()
     except KeyboardInterrupt:
         pass
+
+
+def parent_death_signal():
+    """A function that asks the kernel to kill the calling process once its
+    parent is gone, or None where there is no such thing.
+
+    Tests kill the servers they started, but a test that crashes or is
+    killed by its timeout cannot: its spawner then sees its standard input
+    close and ends, and this takes its servers along with it. The library is
+    loaded once, by the spawner, so that a server's start stays cheap."""
+    try:
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        prctl = libc.prctl
+    except (ImportError, OSError, AttributeError):
+        return None
+    PR_SET_PDEATHSIG = 1
+    return lambda: prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def answer(line):
+    # One write of a short line: what several servers write never interleaves.
+    os.write(1, (line.replace("\n", " ") + "\n").encode("utf-8"))
+
+
+def spawned_server(parser, spawner_pid, args):
+    """The forked child: parse, bind, announce "<pid> <port>", serve."""
+    signal.signal(signal.SIGCHLD, signal.SIG_DFL)
+    if os.getppid() != spawner_pid:  # the spawner ended before prctl took hold
+        os._exit(0)
+    # Neither the spawner's requests nor its answers are this server's to
+    # hold: the spawner must see its input close, and whoever reads its
+    # answers must see them end, whatever servers are still running.
+    devnull = os.open(os.devnull, os.O_RDWR)
+    os.dup2(devnull, 0)
+    try:
+        # argparse prints --help and its complaints; stdout carries answers only.
+        with contextlib.redirect_stdout(sys.stderr):
+            opts = parser.parse_args(args)
+        if opts.spawner:
+            raise ValueError("--spawner is not a server option")
+        server = make_server(opts)
+    except SystemExit as e:
+        answer("error options refused (%s)" % e.code)
+        os._exit(2)
+    except Exception as e:  # noqa: BLE001 - every failure must reach the client
+        answer("error %s" % e)
+        os._exit(1)
+    answer("%d %d" % (os.getpid(), server.server_address[1]))
+    os.dup2(devnull, 1)
+    os.close(devnull)
+    serve(server)
+    os._exit(0)
+
+
+def run_spawner(parser):
+    # Servers end by SIGKILL from the tests; nobody here waits for them.
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+    end_with_parent = parent_death_signal()
+    me = os.getpid()
+    for raw in sys.stdin.buffer:
+        try:
+            args = json.loads(raw.decode("utf-8"))
+            if not isinstance(args, list) or not all(isinstance(a, str) for a in args):
+                raise ValueError("not a JSON array of strings")
+        except ValueError as e:
+            answer("error bad request: %s" % e)
+            continue
+        try:
+            pid = os.fork()
+        except OSError as e:
+            answer("error fork: %s" % e)
+            continue
+        if pid == 0:
+            try:
+                if end_with_parent:
+                    end_with_parent()
+                spawned_server(parser, me, args)
+            finally:
+                os._exit(1)  # never back into the spawner's loop
+    return 0
+
+
+def main():
+    parser = make_parser()
+    opts = parser.parse_args()
+    if opts.spawner:
+        if len(sys.argv) > 2:
+            parser.error("--spawner takes no other options")
+        return run_spawner(parser)
+
+    server = make_server(opts)
+    print(server.server_address[1], flush=True)
+    serve(server)
     return 0
 
 
