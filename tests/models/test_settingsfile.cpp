@@ -17,8 +17,8 @@
 
 namespace {
 // A copy of the shipped database for this run, which every DbOperator opens;
-// made once, by initTestCase or by a table of rows that needs a page before it
-// (listing the rows with -datatags runs no initTestCase).
+// made once, by initTestCase or by a table of rows that needs a page (listing
+// the rows with -datatags runs no initTestCase).
 QString installShippedDatabase()
 {
     static QTemporaryDir dir;
