@@ -175,8 +175,9 @@ inline QVector<Recorded> readRecorded(const QString &path)
     return out;
 }
 
-// A replay's rows: the recorded sequences of each chip in runs of
-// `perRow`, so that the rows can run in parts side by side.
+// A replay's rows: the recorded sequences of each chip in runs of `perRow`,
+// so that a failure names its row and one row runs alone
+// (test_pagereplay 'widgetsReplay:KQ3530A from 10').
 struct Row
 {
     QString chip;

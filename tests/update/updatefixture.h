@@ -48,7 +48,7 @@ struct TestKeys
 };
 
 // Every file and folder below dir: relative path -> "d" for a folder, or the
-// file's content (a digest and the size above 64 KiB) prefixed with "x:" or
+// file's content (above 64 KiB its size and a hash) prefixed with "x:" or
 // "-:" by its owner-execute bit.
 // Paths starting with an excluded prefix are left out.
 QMap<QString, QByteArray> snapshot(const QString &dir, const QStringList &excluded = {});
