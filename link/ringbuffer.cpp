@@ -97,3 +97,9 @@ void RingBuffer::waitForMore(int seen, int timeoutMs)
         return;
     grown.wait(&mutex, timeoutMs > 0 ? unsigned(timeoutMs) : 0);
 }
+
+void RingBuffer::wake()
+{
+    QMutexLocker lock(&mutex);
+    grown.wakeAll();
+}

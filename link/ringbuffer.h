@@ -36,6 +36,8 @@ public:
     // Lets the reader sleep until a writer appends: returns once more than
     // `seen` bytes are held or after timeoutMs, whichever comes first.
     void waitForMore(int seen, int timeoutMs);
+    // Ends a reader's waitForMore() early, though nothing came.
+    void wake();
 
 private:
     std::uint8_t removeOldest(); // caller holds the mutex

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <poll.h>
+
 namespace {
 
 SerialManager *theInstance = nullptr;
@@ -25,6 +27,10 @@ void destroyInstance()
 // The worker's longest sleep: it wakes at once when bytes arrive, and this
 // bounds how late it notices a closed port.
 constexpr int kPollMs = 10;
+
+// A port that says it has bytes but never reads them (a driver fault) must not
+// keep the event loop asking: after this many turns the read counts as done.
+constexpr int kMaxPortReadDeferrals = 100;
 
 QString hexText(const char *data, int len)
 {
@@ -67,7 +73,7 @@ SerialManager *SerialManager::instance()
 
 SerialManager::SerialManager(QObject *parent)
     : QThread(parent)
-    , _pSerialPort(new QSerialPort)
+    , _pSerialPort(new QSerialPort(this))
     , _pRingBuffer(new RingBuffer(kVlcpMaxFrame))
 {
     qRegisterMetaType<const char *>("const char*");
@@ -363,6 +369,35 @@ void SerialManager::readDataSlot()
     _pRingBuffer->append(_pSerialPort->readAll());
 }
 
+void SerialManager::readPortNow()
+{
+    const qint64 at = clock.elapsed();
+    if (_pSerialPort->isOpen()) {
+        pollfd p { int(_pSerialPort->handle()), POLLIN, 0 };
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && ++portReadDeferred < kMaxPortReadDeferrals) {
+            // Bytes wait: the port reads them at its own turn in the event
+            // loop, which comes before this is asked again.
+            QMetaObject::invokeMethod(this, &SerialManager::readPortNow, Qt::QueuedConnection);
+            return;
+        }
+        readDataSlot();
+    }
+    portReadDeferred = 0;
+    portReadAt = at;
+    portReadAsked = false;
+    _pRingBuffer->wake(); // the worker decides now, not at its next poll
+}
+
+qint64 SerialManager::hunterTime(qint64 now, qint64 readAt)
+{
+    const qint64 decision = hunter.decisionAt();
+    if (decision < 0 || now < decision || readAt >= decision)
+        return now;
+    if (!portReadAsked.exchange(true))
+        QMetaObject::invokeMethod(this, &SerialManager::readPortNow, Qt::QueuedConnection);
+    return decision - 1;
+}
+
 void SerialManager::portErrorSlot(QSerialPort::SerialPortError error)
 {
     // The device went away or stopped working: end the exchange as failed and
@@ -392,12 +427,15 @@ bool SerialManager::readVlcpData(std::uint8_t *out, int &outLen, int timeoutMs)
     QByteArray frame;
 
     while (!abortExchange) {
+        // Read before the bytes are taken: a later read's bytes are then in
+        // the ring buffer already when it counts.
+        const qint64 readAt = portReadAt;
         int n = 0;
         _pRingBuffer->takeAll(chunk, n);
         hunter.feed(reinterpret_cast<const char *>(chunk), n);
 
         const qint64 now = clock.elapsed();
-        if (hunter.take(frame, now)) {
+        if (hunter.take(frame, hunterTime(now, readAt))) {
             outLen = frame.size();
             std::memcpy(out, frame.constData(), size_t(outLen));
             logText(QStringLiteral("Serial read data [len:%1] : %2\n")
@@ -411,7 +449,7 @@ bool SerialManager::readVlcpData(std::uint8_t *out, int &outLen, int timeoutMs)
         // the time is up, whichever is first.
         qint64 sleep = qMin<qint64>(kPollMs, deadline - now + 1);
         const qint64 decision = hunter.decisionAt();
-        if (decision >= 0)
+        if (decision > now)
             sleep = qMin(sleep, decision - now);
         _pRingBuffer->waitForMore(0, int(qMax<qint64>(1, sleep)));
     }

@@ -99,6 +99,7 @@ signals:
 private slots:
     void writeDataSlot(const char *data, int len);
     void readDataSlot();
+    void readPortNow();
 
 public slots:
     // One pass of the automatic search; does nothing while an exchange runs.
@@ -112,6 +113,9 @@ protected:
 private:
     bool writeVlcpData(const std::uint8_t *bytes, int length);
     bool readVlcpData(std::uint8_t *out, int &outLen, int timeoutMs);
+    // The time the hunter may decide at: now, or just before giving up on an
+    // incomplete frame while the port has not been read since that moment.
+    qint64 hunterTime(qint64 now, qint64 readAt);
     void portErrorSlot(QSerialPort::SerialPortError error);
     void exchangeEnded();
     // Identifies the board on the open port.
@@ -142,6 +146,13 @@ private:
     std::atomic<bool> abortExchange { false };
     // Set by openPort: bytes the worker holds came from the port before.
     std::atomic<bool> discardHeld { false };
+    // The bytes reach the worker through the owning thread's event loop, which
+    // a long paint or a dialog opening can hold up. Before the hunter gives up
+    // on an incomplete frame, the owning thread reads the port once more; this
+    // is when it last did (everything the port held then is in the ring buffer).
+    std::atomic<qint64> portReadAt { -1 };
+    std::atomic<bool> portReadAsked { false };
+    int portReadDeferred = 0;
 
     // Worker side: bytes taken from the ring buffer but not yet a frame. They
     // stay between exchanges, like the ring buffer's.

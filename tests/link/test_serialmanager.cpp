@@ -1,3 +1,4 @@
+#include "framehunter.h"
 #include "registerprotocol.h"
 #include "seriallinktest.h"
 
@@ -42,6 +43,7 @@ private slots:
     void lateAnswerPassedOver();
     void answerLargerThanTheBuffer();
     void boardDisappearsMidExchange();
+    void answerThroughABusyEventLoop();
     void linksSideBySide();
 };
 
@@ -341,6 +343,34 @@ void TestSerialManager::linksSideBySide()
         QCOMPARE(itemValue(outcome.answer.items[0]), 0x21 + i);
         QCOMPARE(boards[i].requestLines().size(), 1);
     }
+}
+
+void TestSerialManager::answerThroughABusyEventLoop()
+{
+    // The answer comes in pieces, and the event loop that reads the port is
+    // held up right after the first one (a long paint, a dialog opening) for
+    // longer than an incomplete frame is waited for: the answer still counts.
+    EmulatorProcess board;
+    QVERIFY(board.start({ "--chunk", "4", "--chunk-delay", "20" }));
+    QVERIFY2(link->openPort(board.portPath()), openFailure(link, board).constData());
+    auto *port = link->findChild<QSerialPort *>();
+    QVERIFY(port);
+    bool held = false;
+    // After the link's own slot: the first piece is on its way to the worker.
+    const QMetaObject::Connection hold = connect(port, &QSerialPort::readyRead, this, [&held] {
+        if (held)
+            return;
+        held = true;
+        QThread::msleep(kIncompleteFrameWaitMs + 200);
+    });
+    VlcpFrame answer;
+    const bool ok = link->transfer(readRequest(0x10), answer, 1, 3000);
+    disconnect(hold);
+    QVERIFY(held);
+    QVERIFY2(ok, qPrintable(logLines.join(QString())));
+    QCOMPARE(answer.items.size(), 1);
+    QCOMPARE(answer.items[0].code, 0x1010);
+    QCOMPARE(countLines("readVlcpData is failed"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSerialManager)
