@@ -681,12 +681,12 @@ void TestChipsWidget::setFailures_data()
                                     << 0;
     QTest::newRow("no answer") << QStringList { "--no-answer" }
                                << "Set failed: no answer from the board after 3 attempts"
-                               << "The board did not answer after 3 attempts." << 100;
+                               << "The board did not answer after 3 attempts." << 20;
     // The site's answer time, not a fixed one: the board answers well within
     // the default but never within this.
     QTest::newRow("answers later than the site allows")
         << QStringList { "--reply-delay", "600" } << "Set failed: no answer from the board after 3 attempts"
-        << "The board did not answer after 3 attempts." << 50;
+        << "The board did not answer after 3 attempts." << 20;
     QTest::newRow("board gone during the write")
         << QStringList { "--exit-on-request", "1" } << "Set failed: the board was lost during the exchange"
         << "The serial port went away during the exchange" << 0;

@@ -447,7 +447,7 @@ private slots:
     // gets nothing read, by the first read of all registers or by "Read".
     void readsWaitAsLongAsTheSiteAllows()
     {
-        const auto answerTime = siteAnswerTime(50);
+        const auto answerTime = siteAnswerTime(20);
         const QStringList slowBoard = boardArgs(kNarrowCid) + QStringList { "--reply-delay", "600" };
         auto board = std::make_unique<EmulatorProcess>();
         QVERIFY(board->start(slowBoard));

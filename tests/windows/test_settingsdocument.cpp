@@ -355,10 +355,10 @@ private slots:
     void loadFromABoardSlowerThanTheSiteAllows()
     {
         const QString key = QStringLiteral("link/answerTimeoutMs");
-        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 50);
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 20);
         const auto removeSetting
             = qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
-        // It answers within the default, never within 50 ms.
+        // It answers within the default, never within 20 ms.
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--reply-delay"), QStringLiteral("600") }));
         SerialManager *link = SerialManager::instance();
