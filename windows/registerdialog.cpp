@@ -97,6 +97,11 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
 
     QTimer::singleShot(kFirstReadDelayMs, this, [this] {
+        // A dialog shown and closed before this came due may already be on
+        // its way out (deleted on close, later): the read's event loop would
+        // delete it under the read.
+        if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+            return;
         setEnabled(false);
         if (readAllRegisters())
             fillTable();

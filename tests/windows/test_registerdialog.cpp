@@ -470,6 +470,21 @@ private slots:
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"))->text(), QStringLiteral("0x00"));
     }
 
+    // Closed before its first read came due: the close has already asked
+    // for the dialog's deletion, which an exchange's event loop would carry
+    // out under the read.
+    void closedBeforeTheFirstRead()
+    {
+        QPointer<RegisterDialog> dialog = new RegisterDialog(chipOf(kNarrowCid, QStringLiteral("N1")));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        // Blocked, not waiting for anything: the first read comes due, and
+        // runs with the next events, after the close.
+        QTest::qSleep(150);
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+    }
+
     void failedRegistersAreListed()
     {
         EmulatorProcess board;
