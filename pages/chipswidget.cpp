@@ -31,7 +31,6 @@ constexpr int kPlacementCompact = 2;
 constexpr int kPlacementTab = 3;
 
 constexpr int kSetAttempts = 3;
-constexpr int kSetTimeoutMs = 1000;
 
 const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
 } // namespace
@@ -416,7 +415,7 @@ void ChipsWidget::setBtnSlot()
 
     RegisterAction::Options options;
     options.attempts = kSetAttempts;
-    options.timeoutMs = kSetTimeoutMs;
+    options.timeoutMs = answerTimeout.read();
     // The board expects the registers of "Set" named by their low byte.
     options.addressing = RegisterAddressing::LowByte;
     // The read-back is an exchange of its own after the write frame, which

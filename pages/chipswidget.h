@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answertimeout.h"
 #include "records.h"
 #include "registeractions.h"
 #include "registerdata.h"
@@ -113,4 +114,6 @@ private:
     bool built = false;
     // Holds the tab widget's first place until the shown pages are chosen.
     QWidget *standIn = nullptr;
+    // The time each attempt of "Set" waits for the board's answer.
+    AnswerTimeoutSetting answerTimeout;
 };

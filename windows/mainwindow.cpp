@@ -671,7 +671,9 @@ void MainWindow::loadFromBoardSlot()
         QMessageBox::warning(this, tr("Tips"), tr("The chip database names no registers of this chip."));
         return;
     }
-    RegisterReadAction read(link, addresses, RegisterAction::Options());
+    RegisterAction::Options options;
+    options.timeoutMs = answerTimeout.read();
+    RegisterReadAction read(link, addresses, options);
     // The read waits in an event loop, where the window may be closed.
     const QPointer<MainWindow> alive(this);
     chipsWidget->setEnabled(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answertimeout.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -110,4 +112,7 @@ private:
     // "Check For Updates" started the probe under way: its result opens the
     // dialog or says that no server was reached.
     bool updateCheckAsked = false;
+    // The time each attempt of reading the page from the board waits for
+    // the board's answer.
+    AnswerTimeoutSetting answerTimeout;
 };

@@ -30,7 +30,6 @@
 
 namespace {
 constexpr int kAttempts = 3;
-constexpr int kTimeoutMs = 1000;
 constexpr int kFirstReadDelayMs = 100;
 // The register's name, drawn below the cell's fixed text.
 constexpr int kNameRole = Qt::UserRole + 1;
@@ -98,6 +97,11 @@ RegisterDialog::RegisterDialog(const ChipInfo &chipInfo, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/tavro.png")));
 
     QTimer::singleShot(kFirstReadDelayMs, this, [this] {
+        // A dialog shown and closed before this came due may already be on
+        // its way out (deleted on close, later): the read's event loop would
+        // delete it under the read.
+        if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+            return;
         setEnabled(false);
         if (readAllRegisters())
             fillTable();
@@ -392,8 +396,9 @@ bool RegisterDialog::waitShown(const std::function<void()> &wait)
 bool RegisterDialog::exchange(const VlcpFrame &request, VlcpFrame &answer)
 {
     bool ok = false;
-    const bool stillShown = waitShown(
-        [&] { ok = SerialManager::instance()->transfer(request, answer, kAttempts, kTimeoutMs); });
+    const int timeoutMs = answerTimeout.read();
+    const bool stillShown
+        = waitShown([&] { ok = SerialManager::instance()->transfer(request, answer, kAttempts, timeoutMs); });
     return stillShown && ok;
 }
 
@@ -457,7 +462,7 @@ bool RegisterDialog::readRegisters(const QList<int> &addresses, RegisterOutcome 
 {
     RegisterAction::Options options;
     options.attempts = kAttempts;
-    options.timeoutMs = kTimeoutMs;
+    options.timeoutMs = answerTimeout.read();
     RegisterReadAction read(SerialManager::instance(), addresses, options);
     return waitShown([&] { outcome = read.run(); });
 }

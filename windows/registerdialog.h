@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answertimeout.h"
 #include "records.h"
 #include "registercompare.h"
 
@@ -108,4 +109,6 @@ private:
     QMap<int, QVector<RegisterDriver>> pageDrivers;
     bool pageAsked = false;
     QPointer<CompareDialog> compareView;
+    // The time each attempt of a read or write waits for the board's answer.
+    AnswerTimeoutSetting answerTimeout;
 };

@@ -2,6 +2,7 @@
 // list, let the automatic search find the board, press "Set", and check on the
 // board's side that every register of the page arrived.
 
+#include "appfolder.h"
 #include "chipswidget.h"
 #include "dboperator.h"
 #include "dialoganswerer.h"
@@ -168,9 +169,16 @@ private slots:
     // board must neither crash nor leave the window behind.
     void leavingWhileSetWaits()
     {
+        // The board's answer time per attempt: long enough for the close to
+        // come while "Set" still waits (it waits at least two of them), also
+        // on a loaded machine; removed again when the case ends.
+        const QString key = QStringLiteral("link/answerTimeoutMs");
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 500);
+        const auto removeSetting
+            = qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
         EmulatorProcess board;
         // Every other request goes unanswered: the second identification
-        // connects, and the first attempt of "Set" then waits a second.
+        // connects, and the first attempt of "Set" then waits its whole time.
         QVERIFY(board.start({ QStringLiteral("--answer-every"), QStringLiteral("2") }));
         // Listed, so the search keeps it; opened without identification, so
         // the first attempt of "Set" is the board's first request.

@@ -1,3 +1,4 @@
+#include "answertimeout.h"
 #include "appfolder.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
@@ -24,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -120,6 +123,29 @@ bool exchangeMarker()
     return SerialManager::instance()->transfer(request, answer, 3, 1000);
 }
 
+// A site setting for one case, removed when the case ends however it ends,
+// so that no later case runs with it.
+class SiteSetting
+{
+public:
+    SiteSetting(const QString &key, const QVariant &value)
+        : key(key)
+    {
+        QSettings site(settingsFilePath(), QSettings::IniFormat);
+        site.setValue(key, value);
+        site.sync();
+    }
+    ~SiteSetting()
+    {
+        QSettings site(settingsFilePath(), QSettings::IniFormat);
+        site.remove(key);
+        site.sync();
+    }
+
+private:
+    QString key;
+};
+
 } // namespace
 
 class TestChipsWidget : public QObject
@@ -148,6 +174,9 @@ private slots:
     void setFailures_data();
     void setFailures();
     void setWithoutReadBack();
+    void answerTimeoutFrom_data();
+    void answerTimeoutFrom();
+    void answerTimeoutSetting();
     void setShortcuts_data();
     void setShortcuts();
 
@@ -627,29 +656,40 @@ void TestChipsWidget::setFailures_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("details"); // the start of what the box says below its text
+    // The board's answer time per attempt ([link] answerTimeoutMs), 0 for the
+    // default. Short only where no answer is to come in time: every other row
+    // needs its answers, broken or not, to arrive within the attempt, also on
+    // a loaded machine.
+    QTest::addColumn<int>("answerMs");
 
     QTest::newRow("rejected, by address and name")
         << QStringList { "--fail-register", "3", "--fail-register", "0x20" }
         << "Set failed: the board rejected 2 registers"
-        << "The board rejected these registers:\n  0x03 MODE_CFG\n  0x20";
+        << "The board rejected these registers:\n  0x03 MODE_CFG\n  0x20" << 0;
     QTest::newRow("read back differently")
         << QStringList { "--readback-differ", "0x55=0x12" }
         << "Set failed: register 0x55 read back differently"
-        << "These registers read back differently than written:\n  0x55 WOR_CFG: wrote 0x34, read 0x12";
+        << "These registers read back differently than written:\n  0x55 WOR_CFG: wrote 0x34, read 0x12" << 0;
     QTest::newRow("answer leaves registers out")
         << QStringList { "--drop-last", "1" } << "Set failed: the board's answer did not match the request"
-        << "The board's answer left out these registers:\n  0x";
+        << "The board's answer left out these registers:\n  0x" << 0;
     QTest::newRow("broken answers") << QStringList { "--corrupt-checksum", "3" }
                                     << "Set failed: no answer from the board after 3 attempts"
                                     << "The board did not answer after 3 attempts. Check that the board is "
                                        "powered and connected, then set again.\n\n3 answers from the board "
-                                       "were broken (wrong checksum or frame).";
+                                       "were broken (wrong checksum or frame)."
+                                    << 0;
     QTest::newRow("no answer") << QStringList { "--no-answer" }
                                << "Set failed: no answer from the board after 3 attempts"
-                               << "The board did not answer after 3 attempts.";
+                               << "The board did not answer after 3 attempts." << 20;
+    // The site's answer time, not a fixed one: the board answers well within
+    // the default but never within this.
+    QTest::newRow("answers later than the site allows")
+        << QStringList { "--reply-delay", "600" } << "Set failed: no answer from the board after 3 attempts"
+        << "The board did not answer after 3 attempts." << 20;
     QTest::newRow("board gone during the write")
         << QStringList { "--exit-on-request", "1" } << "Set failed: the board was lost during the exchange"
-        << "The serial port went away during the exchange";
+        << "The serial port went away during the exchange" << 0;
 }
 
 void TestChipsWidget::setFailures()
@@ -657,6 +697,10 @@ void TestChipsWidget::setFailures()
     QFETCH(QStringList, options);
     QFETCH(QString, status);
     QFETCH(QString, details);
+    QFETCH(int, answerMs);
+    std::unique_ptr<SiteSetting> answerTime;
+    if (answerMs > 0)
+        answerTime = std::make_unique<SiteSetting>(QStringLiteral("link/answerTimeoutMs"), answerMs);
     // Opened without identification: a board that never answers would not
     // pass it.
     EmulatorProcess faulty;
@@ -722,6 +766,75 @@ void TestChipsWidget::setWithoutReadBack()
     QVERIFY2(SetOutcomeText::statusLine(outcome).endsWith(QLatin1String(" s (not read back)")),
         qPrintable(SetOutcomeText::statusLine(outcome)));
     QVERIFY(ChipsWidget::verifyAfterSet());
+}
+
+void TestChipsWidget::answerTimeoutFrom_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("not set") << QVariant() << 1000 << false;
+    QTest::newRow("slow bridge") << QVariant(QStringLiteral("2500")) << 2500 << false;
+    QTest::newRow("blanks around") << QVariant(QStringLiteral(" 250 ")) << 250 << false;
+    QTest::newRow("smallest") << QVariant(QStringLiteral("10")) << 10 << false;
+    QTest::newRow("largest") << QVariant(QStringLiteral("600000")) << 600000 << false;
+    QTest::newRow("below the smallest") << QVariant(QStringLiteral("9")) << 1000 << true;
+    QTest::newRow("above the largest") << QVariant(QStringLiteral("600001")) << 1000 << true;
+    QTest::newRow("zero") << QVariant(QStringLiteral("0")) << 1000 << true;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-500")) << 1000 << true;
+    QTest::newRow("beyond int") << QVariant(QStringLiteral("4294967796")) << 1000 << true;
+    QTest::newRow("empty") << QVariant(QString()) << 1000 << true;
+    QTest::newRow("a word") << QVariant(QStringLiteral("fast")) << 1000 << true;
+    QTest::newRow("with a unit") << QVariant(QStringLiteral("500ms")) << 1000 << true;
+    QTest::newRow("fraction") << QVariant(QStringLiteral("1.5")) << 1000 << true;
+    // An unquoted comma makes the ini value a list.
+    QTest::newRow("thousands comma") << QVariant(QStringList { "1", "000" }) << 1000 << true;
+}
+
+void TestChipsWidget::answerTimeoutFrom()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, ms);
+    QFETCH(bool, refused);
+    const AnswerTimeout timeout = ::answerTimeoutFrom(value);
+    QCOMPARE(timeout.ms, ms);
+    QCOMPARE(timeout.refused, refused);
+}
+
+void TestChipsWidget::answerTimeoutSetting()
+{
+    const auto refusals = [this] {
+        QCoreApplication::processEvents();
+        return logLines.filter(QStringLiteral("answerTimeoutMs")).size();
+    };
+    logLines.clear();
+    AnswerTimeoutSetting setting;
+    QCOMPARE(setting.read(), 1000);
+    {
+        const SiteSetting slow(QStringLiteral("link/answerTimeoutMs"), 2500);
+        QCOMPARE(setting.read(), 2500);
+    }
+    QCOMPARE(setting.read(), 1000);
+    QCOMPARE(refusals(), 0);
+
+    // Said once, not at every exchange; said again when it comes back.
+    {
+        const SiteSetting typo(QStringLiteral("link/answerTimeoutMs"), QStringLiteral("1000%1ms"));
+        QCOMPARE(setting.read(), 1000);
+        QCOMPARE(setting.read(), 1000);
+        QCOMPARE(refusals(), 1);
+        const QString line = logLines.filter(QStringLiteral("answerTimeoutMs")).first();
+        QVERIFY2(line.startsWith(QLatin1String("[error] ")) && line.contains(QLatin1String("\"1000%1ms\""))
+                && line.contains(settingsFilePath()),
+            qPrintable(line));
+    }
+    QCOMPARE(setting.read(), 1000);
+    {
+        const SiteSetting typo(QStringLiteral("link/answerTimeoutMs"), QStringLiteral("1000%1ms"));
+        QCOMPARE(setting.read(), 1000);
+        QCOMPARE(refusals(), 2);
+    }
 }
 
 QTEST_MAIN(TestChipsWidget)

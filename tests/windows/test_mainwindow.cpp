@@ -136,6 +136,13 @@ private slots:
         TaskThread::shared()->stop();
     }
 
+    void cleanupTestCase()
+    {
+        // The serial manager logs while the application ends (an open port
+        // whose board has gone fails as it closes), after this object has gone.
+        setLogSink(nullptr);
+    }
+
     void init() { SerialManager::instance()->closePort(); }
 
     void cleanup()

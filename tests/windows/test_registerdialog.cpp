@@ -1,3 +1,4 @@
+#include "appfolder.h"
 #include "comparedialog.h"
 #include "dboperator.h"
 #include "dialoganswerer.h"
@@ -15,6 +16,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -141,6 +144,15 @@ private:
     QWidget *widget;
     EmulatorProcess &board;
 };
+
+// The board's answer time per attempt ([link] answerTimeoutMs) for one case;
+// the guard removes the setting again, so that no later case runs with it.
+auto siteAnswerTime(int ms)
+{
+    const QString key = QStringLiteral("link/answerTimeoutMs");
+    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, ms);
+    return qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
+}
 
 void setHex(RegisterDialog &dialog, const QString &text)
 {
@@ -402,6 +414,9 @@ private slots:
     // the dialog from under the waiting read.
     void closedWhileAnExchangeWaits()
     {
+        // Long enough for the close to come while the read still waits (it
+        // waits at least two of them), also on a loaded machine.
+        const auto answerTime = siteAnswerTime(500);
         EmulatorProcess board;
         // Only every third request is answered: the first read of all
         // registers waits through two attempts.
@@ -425,6 +440,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
         QVERIFY(!watch.isActive());
         QVERIFY(!enabledDuringExchange);
+    }
+
+    // A read waits for the board as long as the site allows, not a fixed
+    // second: a board that answers within the default but later than that
+    // gets nothing read, by the first read of all registers or by "Read".
+    void readsWaitAsLongAsTheSiteAllows()
+    {
+        const auto answerTime = siteAnswerTime(20);
+        const QStringList slowBoard = boardArgs(kNarrowCid) + QStringList { "--reply-delay", "600" };
+        auto board = std::make_unique<EmulatorProcess>();
+        QVERIFY(board->start(slowBoard));
+        openBoard(*board);
+        RegisterDialog dialog(chipOf(kNarrowCid, QStringLiteral("N1")));
+        dialog.show();
+        // The first read has ended; the grid still shows the database's value.
+        QTRY_COMPARE(
+            dialog.findChild<QLabel *>(QStringLiteral("regLabel"))->text(), QStringLiteral("Reg01 = "));
+        QCOMPARE(cellOf(dialog, QStringLiteral("Reg80")).data().toString(), QStringLiteral("Reg80 = 0x00"));
+
+        // A board of its own, so that no late answer to the first read can
+        // come in the middle of this one.
+        board = std::make_unique<EmulatorProcess>();
+        QVERIFY(board->start(slowBoard));
+        openBoard(*board);
+        clickCell(dialog, QStringLiteral("Reg80"));
+        QTest::mouseClick(button(&dialog, QStringLiteral("Read")), Qt::LeftButton);
+        QVERIFY(dialog.isEnabled());
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"))->text(), QStringLiteral("0x00"));
+    }
+
+    // Closed before its first read came due: the close has already asked
+    // for the dialog's deletion, which an exchange's event loop would carry
+    // out under the read.
+    void closedBeforeTheFirstRead()
+    {
+        QPointer<RegisterDialog> dialog = new RegisterDialog(chipOf(kNarrowCid, QStringLiteral("N1")));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        // Blocked, not waiting for anything: the first read comes due, and
+        // runs with the next events, after the close.
+        QTest::qSleep(150);
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void failedRegistersAreListed()

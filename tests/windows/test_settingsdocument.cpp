@@ -1,6 +1,7 @@
 // The chip's settings as a document in the main window: save and open,
 // another chip's file, a bad file, the modified mark, leaving a changed page,
 // undo and redo, and refusing to export a page with a value it does not take.
+#include "appfolder.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dboperator.h"
@@ -347,6 +348,30 @@ private slots:
         QCOMPARE(chipsOf(&window)->collectRegData().registers, registers);
         link->closePort();
         chipsOf(&window)->model()->setClean();
+    }
+
+    // The read waits for the board as long as the site allows
+    // ([link] answerTimeoutMs), not a fixed second.
+    void loadFromABoardSlowerThanTheSiteAllows()
+    {
+        const QString key = QStringLiteral("link/answerTimeoutMs");
+        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 20);
+        const auto removeSetting
+            = qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
+        // It answers within the default, never within 20 ms.
+        EmulatorProcess board;
+        QVERIFY(board.start({ QStringLiteral("--reply-delay"), QStringLiteral("600") }));
+        SerialManager *link = SerialManager::instance();
+        QVERIFY(link->openPort(board.portPath()));
+
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Load from Board"))->trigger();
+        QVERIFY2(dialogs.titlesAndTexts().value(0).startsWith(
+                     QLatin1String("Tips|The registers could not be read from the board: ")),
+            qPrintable(dialogs.titlesAndTexts().join('\n')));
+        QVERIFY(!chipsOf(&window)->model()->isModified());
+        link->closePort();
     }
 
     void changedSettingsAreMarkedAndReset()
