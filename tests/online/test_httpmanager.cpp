@@ -270,7 +270,10 @@ void TestHttpManager::downloadWithProgressAndName()
     }
     QCOMPARE(last, 100.0f);
 
-    // An empty folder argument becomes the default folder in the caller's variable.
+    // An empty folder argument becomes the default folder in the caller's
+    // variable. Unpaced: only where the file goes counts now.
+    QVERIFY(server.start({ "--data", dir.filePath("served/tavro-data.db") }));
+    pointNetworkParamsAt(server);
     HttpManager http2;
     QString empty;
     QVERIFY(http2.downloadFile(request, empty));
@@ -481,8 +484,11 @@ void TestHttpManager::downloadStreamsToDisk()
     // memory does not grow with the file: the body is never gathered.
     constexpr qint64 size = 64 * 1024 * 1024;
     UpdateServer server;
-    // Paced a little, so that progress is seen many times on the way.
-    QVERIFY(server.start({ "--body-size", QString::number(size), "--chunk-delay", "0.0005" }));
+    // Paced, so that progress is seen many times on the way and the sender
+    // never outruns the disk by much; in pieces of 64 KiB, since a pause per
+    // piece is what sets the time the transfer takes.
+    QVERIFY(server.start(
+        { "--body-size", QString::number(size), "--piece-size", "65536", "--chunk-delay", "0.0005" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;

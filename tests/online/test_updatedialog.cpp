@@ -19,6 +19,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <future>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -40,15 +42,17 @@ QProgressBar *bar(QWidget *w)
 }
 
 // Waits until the first version query of the dialog is over.
-bool waitForQuery(QWidget *dialog)
+bool waitForQuery(UpdateDialog *dialog)
 {
-    return QTest::qWaitFor(
-        [&] {
-            const QString status = labelText(dialog, "statusLabel");
-            return status != QLatin1String("Checking...")
-                && !labelText(dialog, "newestVersionLabel").isEmpty();
-        },
-        10000);
+    const auto answered = [dialog] {
+        return labelText(dialog, "statusLabel") != QLatin1String("Checking...")
+            && !labelText(dialog, "newestVersionLabel").isEmpty();
+    };
+    // A wait of the caller's may have seen the whole query already.
+    if (answered())
+        return true;
+    QSignalSpy finished(dialog, &UpdateDialog::versionQueryFinished);
+    return finished.wait(10000) && answered();
 }
 
 // Whether the hand-over to the updater (a single shot a while after a good
@@ -71,33 +75,59 @@ bool waitForPackageCheck(QWidget *dialog)
         [&] { return labelText(dialog, "statusLabel") != QLatin1String("Checking the package..."); }, 30000);
 }
 
-// A package of the given version signed with a new key, which becomes the
-// key of the site settings.
-bool makeSignedPackage(
-    const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize = 0)
+struct SignedPackage
 {
+    QString path; // empty when it could not be made
+    QByteArray publicKey;
+    QString error;
+};
+
+// A package of the given version signed with a new key. Touches neither the
+// settings nor the test's log, so it may be made on any thread.
+SignedPackage buildSignedPackage(
+    const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize)
+{
+    SignedPackage made;
     KeyPair keys;
-    if (!generateKeyPair(keys))
-        return false;
-    {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
-        settings.setValue("update/publicKey", QString::fromLatin1(keys.publicKey.toHex()));
+    if (!generateKeyPair(keys)) {
+        made.error = QStringLiteral("no key pair");
+        return made;
     }
     writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
     if (bigFileSize > 0) {
         // Zeros: the archive stays small, reading it back does not.
         QDir().mkpath(workDir + "/content/data");
         QFile big(workDir + "/content/data/big.bin");
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize))
-            return false;
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize)) {
+            made.error = big.errorString();
+            return made;
+        }
     }
     QDir().mkpath(QFileInfo(outZip).absolutePath());
-    QString error;
-    const bool ok
-        = buildPackage({ "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, error);
-    if (!ok)
-        qWarning("%s", qPrintable(error));
-    return ok;
+    if (buildPackage({ "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, made.error)) {
+        made.path = outZip;
+        made.publicKey = keys.publicKey;
+    }
+    return made;
+}
+
+// The package's key becomes the key of the site settings.
+bool trustPackage(const SignedPackage &package)
+{
+    if (package.path.isEmpty()) {
+        qWarning("no package: %s", qPrintable(package.error));
+        return false;
+    }
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.setValue("update/publicKey", QString::fromLatin1(package.publicKey.toHex()));
+    return true;
+}
+
+// A package of the given version signed with a new key, which becomes the
+// key of the site settings.
+bool makeSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
+{
+    return trustPackage(buildSignedPackage(version, outZip, workDir, 0));
 }
 
 } // namespace
@@ -130,17 +160,30 @@ private slots:
 
 private:
     // A signed package whose check takes a second or more, with its key made
-    // the key of the site settings; made once.
+    // the key of the site settings.
     QString bigPackage();
-    QString bigPackagePath;
     QTemporaryDir dir;
     QString releases;
+    // Declared after dir, so that the making has ended before dir is removed.
+    std::future<SignedPackage> bigPackageMaking;
+    SignedPackage bigPackageMade;
 };
 
 void TestUpdateDialog::initTestCase()
 {
     QVERIFY(installFixtureDatabase("V2.5"));
     QCOMPARE(installedSoftwareVersion(), QStringLiteral("V2.5"));
+
+    // The size is for the stall measured in the normal build: the check must
+    // take far longer than the stall allowed. The sanitizer build does not
+    // measure it, and a smaller package shows it the same paths. Making it
+    // takes seconds, so it is made on a thread of its own while the cases
+    // before the ones that need it run, most of them waiting for the server.
+    const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
+    const QString zip = dir.filePath("big/tavro-V2.6.zip");
+    const QString work = dir.filePath("big-work");
+    bigPackageMaking = std::async(std::launch::async,
+        [zip, work, megabytes] { return buildSignedPackage("V2.6", zip, work, megabytes * 1024 * 1024); });
 }
 
 void TestUpdateDialog::init()
@@ -458,15 +501,9 @@ void TestUpdateDialog::updaterMissing()
 
 QString TestUpdateDialog::bigPackage()
 {
-    // The size is for the stall measured in the normal build: the check must
-    // take far longer than the stall allowed. The sanitizer build does not
-    // measure it, and a smaller package shows it the same paths.
-    const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
-    if (bigPackagePath.isEmpty()
-        && makeSignedPackage(
-            "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), megabytes * 1024 * 1024))
-        bigPackagePath = dir.filePath("big/tavro-V2.6.zip");
-    return bigPackagePath;
+    if (bigPackageMaking.valid())
+        bigPackageMade = bigPackageMaking.get();
+    return trustPackage(bigPackageMade) ? bigPackageMade.path : QString();
 }
 
 void TestUpdateDialog::packageOverLimit()
