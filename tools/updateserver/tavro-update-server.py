@@ -17,9 +17,10 @@ Fault options let tests see how the client copes with a bad server.
 
 --spawner (alone) is a warm start for test suites that start many servers:
 the process imports everything once, then reads one request per line on
-standard input, each a JSON array of the options above. For each it forks a
-server that parses them as a normal start does, binds, and writes one line
-"<pid> <port>" to standard output, then serves. A request that cannot be
+standard input, each a JSON array of the options above. For each a forked
+server parses them as a normal start does, binds, and writes one line
+"<pid> <port>" to standard output, then serves; the fork is made ahead of
+the request, so the server is there waiting for its options when asked. A request that cannot be
 parsed, or a server that cannot start, is answered "error <reason>" and the
 spawner goes on. The spawner ends when its standard input closes; its
 servers are ended by whoever asked for them, and at the latest when the
@@ -402,11 +403,62 @@ def spawned_server(parser, spawner_pid, args):
     os._exit(0)
 
 
+def standby_server(parser, spawner_pid, end_with_parent, requests):
+    """A forked child that waits on its pipe for the options of the next
+    start, then serves as spawned_server does. It ends without a word when
+    the pipe closes unused, as it does when the spawner ends."""
+    if end_with_parent:
+        end_with_parent()
+    # While it waits, too, the spawner's input is not its to hold.
+    devnull = os.open(os.devnull, os.O_RDONLY)
+    os.dup2(devnull, 0)
+    os.close(devnull)
+    # The first parse in a fresh fork writes to (and so copies) much of the
+    # parser's memory; one done while waiting leaves the start the cheap one.
+    with contextlib.redirect_stdout(sys.stderr):
+        parser.parse_args([])
+    pieces = []
+    while True:
+        piece = os.read(requests, 65536)
+        if not piece:
+            break
+        pieces.append(piece)
+    if not pieces:
+        os._exit(0)
+    spawned_server(parser, spawner_pid, json.loads(b"".join(pieces).decode("utf-8")))
+
+
 def run_spawner(parser):
     # Servers end by SIGKILL from the tests; nobody here waits for them.
     signal.signal(signal.SIGCHLD, signal.SIG_IGN)
     end_with_parent = parent_death_signal()
     me = os.getpid()
+
+    def fork_standby():
+        """The next server, forked before it is asked for: a fork of this
+        process is the larger part of a start, and here it happens while the
+        test runs. Returns the write end of the pipe it waits on."""
+        r, w = os.pipe()
+        try:
+            pid = os.fork()
+        except OSError:
+            os.close(r)
+            os.close(w)
+            raise
+        if pid == 0:
+            try:
+                os.close(w)
+                standby_server(parser, me, end_with_parent, r)
+            finally:
+                os._exit(1)  # never back into the spawner's loop
+        os.close(r)
+        return w
+
+    waiting = None
+    try:
+        waiting = fork_standby()
+    except OSError:
+        pass  # tried again on the first request
     for raw in sys.stdin.buffer:
         try:
             args = json.loads(raw.decode("utf-8"))
@@ -416,17 +468,23 @@ def run_spawner(parser):
             answer("error bad request: %s" % e)
             continue
         try:
-            pid = os.fork()
+            if waiting is None:
+                waiting = fork_standby()
+            request = memoryview(json.dumps(args).encode("utf-8"))
+            while request:
+                request = request[os.write(waiting, request):]
         except OSError as e:
-            answer("error fork: %s" % e)
-            continue
-        if pid == 0:
-            try:
-                if end_with_parent:
-                    end_with_parent()
-                spawned_server(parser, me, args)
-            finally:
-                os._exit(1)  # never back into the spawner's loop
+            answer("error no server to start: %s" % e)
+        finally:
+            if waiting is not None:
+                os.close(waiting)
+            waiting = None
+        try:
+            waiting = fork_standby()
+        except OSError:
+            pass
+    if waiting is not None:
+        os.close(waiting)
     return 0
 
 
