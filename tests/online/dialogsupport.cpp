@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,14 +19,37 @@ MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answer
     : QObject(parent)
     , pending(std::move(answers))
 {
-    connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
-    timer.start(30);
+    qApp->installEventFilter(this);
 }
 
-void MessageBoxAnswerer::poll()
+MessageBoxAnswerer::~MessageBoxAnswerer()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || pending.isEmpty())
+    qApp->removeEventFilter(this);
+}
+
+bool MessageBoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+            // exec() shows the box before it enters its loop: an answer given
+            // now would close it before the loop starts, and the loop would
+            // then wait for ever. Queued, it runs inside that loop.
+            QPointer<QMessageBox> shown(box);
+            QMetaObject::invokeMethod(
+                this,
+                [this, shown] {
+                    if (shown && shown->isVisible())
+                        respond(shown);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MessageBoxAnswerer::respond(QMessageBox *box)
+{
+    if (pending.isEmpty())
         return;
     seenTexts.append(box->text());
     seenTitles.append(box->windowTitle());

@@ -11,23 +11,26 @@
 
 class QWidget;
 
-// Answers the message boxes that come up while a test runs, in order, from a
-// timer, so no modal box is ever left waiting.
+// Answers the message boxes that come up while a test runs, in order, as
+// soon as each is shown, so no modal box is ever left waiting.
 class MessageBoxAnswerer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent = nullptr);
+    ~MessageBoxAnswerer() override;
 
     QStringList seenTexts;
     QStringList seenTitles;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void poll();
+    void respond(QMessageBox *box);
 
     QList<QMessageBox::StandardButton> pending;
-    QTimer timer;
 };
 
 // The longest time the event loop of this thread went without running while

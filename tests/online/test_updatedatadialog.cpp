@@ -42,10 +42,10 @@ QString installedDb()
     return appFolder() + "/data/tavro.db";
 }
 
-// A download that stays under way until the client ends it: two pieces of
-// the file, then nothing. The second comes late enough for the network layer,
-// which reports progress at most every 100 ms, to show it on the bar.
-const QStringList kHeldDownload { "--chunk-delay", "0.15", "--hold-after", "32768" };
+// A download that stays under way until the client ends it: ten small pieces
+// of the file over half a second, then nothing. The network layer reports
+// progress at most every 100 ms, so the bar moves while the pieces come.
+const QStringList kHeldDownload { "--piece-size", "4096", "--chunk-delay", "0.05", "--hold-after", "40960" };
 
 void setDataFileLimitMB(const QString &mb)
 {
