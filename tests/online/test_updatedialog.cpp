@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -18,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
-
-#include <future>
 
 namespace {
 
@@ -82,10 +81,24 @@ struct SignedPackage
     QString error;
 };
 
-// A package of the given version signed with a new key. Touches neither the
-// settings nor the test's log, so it may be made on any thread.
-SignedPackage buildSignedPackage(
-    const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize)
+// What a package of the given version holds: a note, and as many zeros as
+// asked for (the archive stays small, reading it back does not).
+bool writeContent(const QString &version, const QString &workDir, qint64 bigFileSize, QString &error)
+{
+    writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
+    if (bigFileSize > 0) {
+        QDir().mkpath(workDir + "/content/data");
+        QFile big(workDir + "/content/data/big.bin");
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize)) {
+            error = big.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A small package of the given version signed with a new key.
+SignedPackage buildSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
 {
     SignedPackage made;
     KeyPair keys;
@@ -93,23 +106,75 @@ SignedPackage buildSignedPackage(
         made.error = QStringLiteral("no key pair");
         return made;
     }
-    writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
-    if (bigFileSize > 0) {
-        // Zeros: the archive stays small, reading it back does not.
-        QDir().mkpath(workDir + "/content/data");
-        QFile big(workDir + "/content/data/big.bin");
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize)) {
-            made.error = big.errorString();
-            return made;
-        }
-    }
     QDir().mkpath(QFileInfo(outZip).absolutePath());
-    if (buildPackage({ "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, made.error)) {
+    if (writeContent(version, workDir, 0, made.error)
+        && buildPackage(
+            { "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, made.error)) {
         made.path = outZip;
         made.publicKey = keys.publicKey;
     }
     return made;
 }
+
+// A package signed with a new key, built by the package tool in a process of
+// its own: a large one takes seconds, so a suite starts it first and has it
+// made beside the cases that come before the ones that need it. A run that
+// ends before it is needed ends its making too.
+class PackageMaker
+{
+public:
+    PackageMaker() = default;
+    ~PackageMaker()
+    {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished(-1);
+        }
+    }
+    PackageMaker(const PackageMaker &) = delete;
+    PackageMaker &operator=(const PackageMaker &) = delete;
+
+    void start(const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize)
+    {
+        KeyPair keys;
+        if (!generateKeyPair(keys)) {
+            made.error = QStringLiteral("no key pair");
+            return;
+        }
+        const QString secret = workDir + "/secret.key";
+        writeFile(secret, keys.seed.toHex() + '\n');
+        QDir().mkpath(QFileInfo(outZip).absolutePath());
+        if (!writeContent(version, workDir, bigFileSize, made.error))
+            return;
+        made.path = outZip;
+        made.publicKey = keys.publicKey;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(qEnvironmentVariable("TAVRO_BUILD_DIR") + "/tools/tavro-package",
+            { "build", "--key", secret, "--product", "tavro", "--version", version, "--from",
+                workDir + "/content", "--out", outZip });
+    }
+
+    // Waits until the package is made.
+    SignedPackage result()
+    {
+        if (!waited && !made.path.isEmpty()) {
+            // No time limit of its own: ctest's ends a run that hangs.
+            tool.waitForFinished(-1);
+            if (tool.error() != QProcess::UnknownError || tool.exitStatus() != QProcess::NormalExit
+                || tool.exitCode() != 0) {
+                made.error = tool.errorString() + ": " + QString::fromLocal8Bit(tool.readAll());
+                made.path.clear();
+            }
+        }
+        waited = true;
+        return made;
+    }
+
+private:
+    QProcess tool;
+    SignedPackage made;
+    bool waited = false;
+};
 
 // The package's key becomes the key of the site settings.
 bool trustPackage(const SignedPackage &package)
@@ -127,7 +192,7 @@ bool trustPackage(const SignedPackage &package)
 // key of the site settings.
 bool makeSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
 {
-    return trustPackage(buildSignedPackage(version, outZip, workDir, 0));
+    return trustPackage(buildSignedPackage(version, outZip, workDir));
 }
 
 } // namespace
@@ -165,8 +230,7 @@ private:
     QTemporaryDir dir;
     QString releases;
     // Declared after dir, so that the making has ended before dir is removed.
-    std::future<SignedPackage> bigPackageMaking;
-    SignedPackage bigPackageMade;
+    PackageMaker bigPackageMaker;
 };
 
 void TestUpdateDialog::initTestCase()
@@ -176,14 +240,12 @@ void TestUpdateDialog::initTestCase()
 
     // The size is for the stall measured in the normal build: the check must
     // take far longer than the stall allowed. The sanitizer build does not
-    // measure it, and a smaller package shows it the same paths. Making it
-    // takes seconds, so it is made on a thread of its own while the cases
-    // before the ones that need it run, most of them waiting for the server.
+    // measure it, and a smaller package shows it the same paths. It is made
+    // while the cases before the ones that need it run, most of them waiting
+    // for the server.
     const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
-    const QString zip = dir.filePath("big/tavro-V2.6.zip");
-    const QString work = dir.filePath("big-work");
-    bigPackageMaking = std::async(std::launch::async,
-        [zip, work, megabytes] { return buildSignedPackage("V2.6", zip, work, megabytes * 1024 * 1024); });
+    bigPackageMaker.start(
+        "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), megabytes * 1024 * 1024);
 }
 
 void TestUpdateDialog::init()
@@ -501,9 +563,8 @@ void TestUpdateDialog::updaterMissing()
 
 QString TestUpdateDialog::bigPackage()
 {
-    if (bigPackageMaking.valid())
-        bigPackageMade = bigPackageMaking.get();
-    return trustPackage(bigPackageMade) ? bigPackageMade.path : QString();
+    const SignedPackage made = bigPackageMaker.result();
+    return trustPackage(made) ? made.path : QString();
 }
 
 void TestUpdateDialog::packageOverLimit()
