@@ -489,10 +489,10 @@ void TestHttpManager::downloadStreamsToDisk()
     constexpr qint64 size = 64 * 1024 * 1024;
     UpdateServer server;
     // Paced, so that progress is seen many times on the way and the sender
-    // never outruns the disk by much; in pieces of 64 KiB, since a pause per
-    // piece is what sets the time the transfer takes.
+    // never outruns the disk by much (about 50 MB/s); in pieces of 64 KiB,
+    // since the pause after each piece is what sets the time it takes.
     QVERIFY(server.start(
-        { "--body-size", QString::number(size), "--piece-size", "65536", "--chunk-delay", "0.0005" }));
+        { "--body-size", QString::number(size), "--piece-size", "65536", "--chunk-delay", "0.001" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
