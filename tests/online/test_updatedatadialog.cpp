@@ -43,8 +43,9 @@ QString installedDb()
 }
 
 // A download that stays under way until the client ends it: ten small pieces
-// of the file over half a second, then nothing. The network layer reports
-// progress at most every 100 ms, so the bar moves while the pieces come.
+// of the file (a copy of the built database, 48 KiB) over half a second, then
+// nothing. The network layer reports progress at most every 100 ms, so the
+// bar moves while the pieces come.
 const QStringList kHeldDownload { "--piece-size", "4096", "--chunk-delay", "0.05", "--hold-after", "40960" };
 
 void setDataFileLimitMB(const QString &mb)
