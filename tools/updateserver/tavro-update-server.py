@@ -20,11 +20,11 @@ the process imports everything once, then reads one request per line on
 standard input, each a JSON array of the options above. For each a forked
 server parses them as a normal start does, binds, and writes one line
 "<pid> <port>" to standard output, then serves; the fork is made ahead of
-the request, so the server is there waiting for its options when asked. A request that cannot be
-parsed, or a server that cannot start, is answered "error <reason>" and the
-spawner goes on. The spawner ends when its standard input closes; its
-servers are ended by whoever asked for them, and at the latest when the
-spawner is gone.
+the request, so the server is there waiting for its options when asked. A
+request that cannot be parsed, or a server that cannot start, is answered
+"error <reason>" and the spawner goes on. The spawner ends when its
+standard input closes; its servers are ended by whoever asked for them, and
+at the latest when the spawner is gone.
 """
 
 import argparse
