@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,14 +19,37 @@ MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answer
     : QObject(parent)
     , pending(std::move(answers))
 {
-    connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
-    timer.start(30);
+    qApp->installEventFilter(this);
 }
 
-void MessageBoxAnswerer::poll()
+MessageBoxAnswerer::~MessageBoxAnswerer()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || pending.isEmpty())
+    qApp->removeEventFilter(this);
+}
+
+bool MessageBoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+            // exec() shows the box before it enters its loop: an answer given
+            // now would close it before the loop starts, and the loop would
+            // then wait for ever. Queued, it runs inside that loop.
+            QPointer<QMessageBox> shown(box);
+            QMetaObject::invokeMethod(
+                this,
+                [this, shown] {
+                    if (shown && shown->isVisible())
+                        respond(shown);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MessageBoxAnswerer::respond(QMessageBox *box)
+{
+    if (pending.isEmpty())
         return;
     seenTexts.append(box->text());
     seenTitles.append(box->windowTitle());
@@ -85,16 +109,45 @@ bool makeDataFile(const QString &path, const QStringList &statements)
         && runStatements(path, statements);
 }
 
-bool makeBigDataFile(const QString &path, int rows)
+BigDataFile::BigDataFile(const QString &path, int rows)
+    : file(path)
 {
-    return makeDataFile(path,
-        { QStringLiteral("create table filler(a integer, b text, c text)"),
-            QStringLiteral(
-                "insert into filler with recursive n(i) as (select 1 union all select i + 1 from n "
-                "where i < %1) select i, hex(randomblob(16)), hex(randomblob(8)) from n")
-                .arg(rows),
-            QStringLiteral("create index fillerB on filler(b)"),
-            QStringLiteral("create index fillerCA on filler(c, a)") });
+    if (!makeDataFile(path, {})) {
+        qWarning("cannot copy the built database to %s", qPrintable(path));
+        failed = true;
+        return;
+    }
+    const QString sql = QStringLiteral(
+        "begin; create table filler(a integer, b text, c text); "
+        "insert into filler with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "select i, hex(randomblob(16)), hex(randomblob(8)) from n; "
+        "create index fillerB on filler(b); create index fillerCA on filler(c, a); commit;")
+                            .arg(rows);
+    maker.start(QStringLiteral(TAVRO_SQLITE3), { QStringLiteral("-bail"), path, sql });
+}
+
+BigDataFile::~BigDataFile()
+{
+    // A suite that ends early leaves no process behind.
+    if (maker.state() != QProcess::NotRunning) {
+        maker.kill();
+        maker.waitForFinished(-1);
+    }
+}
+
+QString BigDataFile::path()
+{
+    if (!made && !failed) {
+        // No time limit of its own: ctest's ends a run that hangs.
+        maker.waitForFinished(-1);
+        made = maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0
+            && maker.error() == QProcess::UnknownError;
+        failed = !made;
+        if (failed)
+            qWarning("sqlite3 did not make %s: %s %s", qPrintable(file), qPrintable(maker.errorString()),
+                maker.readAllStandardError().constData());
+    }
+    return made ? file : QString();
 }
 
 bool installFixtureDatabase(const QString &softwareVersion)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
@@ -10,23 +11,26 @@
 
 class QWidget;
 
-// Answers the message boxes that come up while a test runs, in order, from a
-// timer, so no modal box is ever left waiting.
+// Answers the message boxes that come up while a test runs, in order, as
+// soon as each is shown, so no modal box is ever left waiting.
 class MessageBoxAnswerer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent = nullptr);
+    ~MessageBoxAnswerer() override;
 
     QStringList seenTexts;
     QStringList seenTitles;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void poll();
+    void respond(QMessageBox *box);
 
     QList<QMessageBox::StandardButton> pending;
-    QTimer timer;
 };
 
 // The longest time the event loop of this thread went without running while
@@ -57,8 +61,29 @@ bool installFixtureDatabase(const QString &softwareVersion);
 bool makeDataFile(const QString &path, const QStringList &statements);
 
 // A chip database with the right tables and a large indexed table besides,
-// whose integrity check takes long (about a second for 150000 rows).
-bool makeBigDataFile(const QString &path, int rows);
+// whose integrity check takes long (about a second for 150000 rows). Making
+// it takes a while as well, so the sqlite3 program makes it in a process of
+// its own from construction on: a suite starts it first, and the cases that
+// come before the one that needs it run meanwhile, neither slowed nor
+// measured with its memory.
+class BigDataFile
+{
+public:
+    BigDataFile(const QString &path, int rows);
+    ~BigDataFile();
+    BigDataFile(const BigDataFile &) = delete;
+    BigDataFile &operator=(const BigDataFile &) = delete;
+
+    // Waits until the file is made; its path, or empty when it could not be
+    // made (the reason went to the test's log).
+    QString path();
+
+private:
+    QString file;
+    QProcess maker;
+    bool made = false;
+    bool failed = false;
+};
 
 // The text of a child label found by object name.
 QString labelText(QWidget *parent, const QString &name);

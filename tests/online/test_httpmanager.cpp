@@ -214,7 +214,8 @@ void TestHttpManager::postFailures_data()
                                 << "Service Unavailable" << 8000;
     QTest::newRow("garbage json") << QStringList { "--fault", "garbage" } << false << notUnderstood << 8000;
     QTest::newRow("web page") << QStringList { "--fault", "html" } << false << notUnderstood << 8000;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time" << 300;
+    // Nothing but the limit can end it, so no limit comes too early.
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << "in time" << 100;
     QTest::newRow("endless answer") << QStringList { "--fault", "endless" } << false << "too large" << 8000;
 }
 
@@ -270,7 +271,10 @@ void TestHttpManager::downloadWithProgressAndName()
     }
     QCOMPARE(last, 100.0f);
 
-    // An empty folder argument becomes the default folder in the caller's variable.
+    // An empty folder argument becomes the default folder in the caller's
+    // variable. Unpaced: only where the file goes counts now.
+    QVERIFY(server.start({ "--data", dir.filePath("served/tavro-data.db") }));
+    pointNetworkParamsAt(server);
     HttpManager http2;
     QString empty;
     QVERIFY(http2.downloadFile(request, empty));
@@ -377,7 +381,7 @@ void TestHttpManager::downloadFailures_data()
     // As in postFailures; the stalled transfer's first half comes in one burst.
     QTest::addColumn<int>("limitMs");
     QTest::newRow("stalled transfer") << QStringList { "--fault", "stall" } << true << 600;
-    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << 300;
+    QTest::newRow("never answers") << QStringList { "--fault", "hang" } << false << 100;
     QTest::newRow("http error") << QStringList { "--fault", "http-error", "--status", "404" } << false
                                 << 8000;
     QTest::newRow("closed without answer") << QStringList { "--fault", "refuse" } << false << 8000;
@@ -415,11 +419,14 @@ void TestHttpManager::downloadCancel()
 {
     writeFile(dir.filePath("served/slow.db"), payload(512 * 1024));
     UpdateServer server;
-    QVERIFY(server.start({ "--data", dir.filePath("served/slow.db"), "--chunk-delay", "0.2" }));
+    // Small pieces, so that the network layer, which reports progress at most
+    // every 100 ms, reports it soon.
+    QVERIFY(server.start(
+        { "--data", dir.filePath("served/slow.db"), "--piece-size", "4096", "--chunk-delay", "0.05" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;
-    // Once the first piece has come; the rest would take seconds.
+    // Once the first progress has come; the rest would take seconds.
     connect(&http, &HttpManager::downloadProgressSignal, &http,
         [&http] { QTimer::singleShot(0, &http, &HttpManager::cancel); });
     ServerMessage request = makeServerRequest(ServerCmd::dataFile);
@@ -481,8 +488,11 @@ void TestHttpManager::downloadStreamsToDisk()
     // memory does not grow with the file: the body is never gathered.
     constexpr qint64 size = 64 * 1024 * 1024;
     UpdateServer server;
-    // Paced a little, so that progress is seen many times on the way.
-    QVERIFY(server.start({ "--body-size", QString::number(size), "--chunk-delay", "0.0005" }));
+    // Paced, so that progress is seen many times on the way and the sender
+    // never outruns the disk by much (about 50 MB/s); in pieces of 64 KiB,
+    // since the pause after each piece is what sets the time it takes.
+    QVERIFY(server.start(
+        { "--body-size", QString::number(size), "--piece-size", "65536", "--chunk-delay", "0.001" }));
     pointNetworkParamsAt(server);
 
     HttpManager http;

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -40,6 +42,12 @@ QString installedDb()
     return appFolder() + "/data/tavro.db";
 }
 
+// A download that stays under way until the client ends it: ten small pieces
+// of the file (a copy of the built database, 48 KiB) over half a second, then
+// nothing. The network layer reports progress at most every 100 ms, so the
+// bar moves while the pieces come.
+const QStringList kHeldDownload { "--piece-size", "4096", "--chunk-delay", "0.05", "--hold-after", "40960" };
+
 void setDataFileLimitMB(const QString &mb)
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
@@ -56,6 +64,7 @@ class TestUpdateDataDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void dataFileCheck_data();
@@ -76,18 +85,17 @@ private slots:
     void deletedWhileChecking();
 
 private:
-    // A served database whose check takes over a second; made once.
-    QString bigDataFile();
+    // A served database whose check takes about a second.
+    QString bigDataFile() { return bigFile->path(); }
 
     QTemporaryDir dir;
-    QString bigFile;
+    std::unique_ptr<BigDataFile> bigFile;
 };
 
-QString TestUpdateDataDialog::bigDataFile()
+void TestUpdateDataDialog::initTestCase()
 {
-    if (bigFile.isEmpty() && makeBigDataFile(dir.filePath("served/big.db"), 150000))
-        bigFile = dir.filePath("served/big.db");
-    return bigFile;
+    // Made while the cases before the ones that need it run.
+    bigFile = std::make_unique<BigDataFile>(dir.filePath("served/big.db"), 150000);
 }
 
 void TestUpdateDataDialog::init()
@@ -269,14 +277,14 @@ void TestUpdateDataDialog::cancelClosesAndKeepsData()
     QVERIFY(makeDataFile(served, {}));
     const QByteArray before = readFile(installedDb());
     UpdateServer server;
-    QVERIFY(server.start({ "--data", served, "--chunk-delay", "0.5" }));
+    QVERIFY(server.start(QStringList { "--data", served } + kHeldDownload));
     pointNetworkParamsAt(server);
 
     UpdateDataDialog dialog;
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     // The download runs in a nested event loop; the click comes in between,
-    // once the first piece has arrived (the rest is paced out over seconds).
+    // once the bar has moved (the rest of the file never comes).
     QString statusAtCancel;
     bool visibleAfterCancel = true;
     whenBarMoves(&dialog, [&] {
@@ -304,7 +312,7 @@ void TestUpdateDataDialog::deletedOnClose()
     QVERIFY(makeDataFile(served, {}));
     const QByteArray before = readFile(installedDb());
     UpdateServer server;
-    QVERIFY(server.start({ "--data", served, "--chunk-delay", "0.5" }));
+    QVERIFY(server.start(QStringList { "--data", served } + kHeldDownload));
     pointNetworkParamsAt(server);
 
     QPointer<UpdateDataDialog> dialog = new UpdateDataDialog;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -40,15 +41,17 @@ QProgressBar *bar(QWidget *w)
 }
 
 // Waits until the first version query of the dialog is over.
-bool waitForQuery(QWidget *dialog)
+bool waitForQuery(UpdateDialog *dialog)
 {
-    return QTest::qWaitFor(
-        [&] {
-            const QString status = labelText(dialog, "statusLabel");
-            return status != QLatin1String("Checking...")
-                && !labelText(dialog, "newestVersionLabel").isEmpty();
-        },
-        10000);
+    const auto answered = [dialog] {
+        return labelText(dialog, "statusLabel") != QLatin1String("Checking...")
+            && !labelText(dialog, "newestVersionLabel").isEmpty();
+    };
+    // A wait of the caller's may have seen the whole query already.
+    if (answered())
+        return true;
+    QSignalSpy finished(dialog, &UpdateDialog::versionQueryFinished);
+    return finished.wait(10000) && answered();
 }
 
 // Whether the hand-over to the updater (a single shot a while after a good
@@ -71,33 +74,125 @@ bool waitForPackageCheck(QWidget *dialog)
         [&] { return labelText(dialog, "statusLabel") != QLatin1String("Checking the package..."); }, 30000);
 }
 
-// A package of the given version signed with a new key, which becomes the
-// key of the site settings.
-bool makeSignedPackage(
-    const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize = 0)
+struct SignedPackage
 {
-    KeyPair keys;
-    if (!generateKeyPair(keys))
-        return false;
-    {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
-        settings.setValue("update/publicKey", QString::fromLatin1(keys.publicKey.toHex()));
-    }
+    QString path; // empty when it could not be made
+    QByteArray publicKey;
+    QString error;
+};
+
+// What a package of the given version holds: a note, and as many zeros as
+// asked for (the archive stays small, reading it back does not).
+bool writeContent(const QString &version, const QString &workDir, qint64 bigFileSize, QString &error)
+{
     writeFile(workDir + "/content/document/whatsnew.txt", version.toUtf8());
     if (bigFileSize > 0) {
-        // Zeros: the archive stays small, reading it back does not.
         QDir().mkpath(workDir + "/content/data");
         QFile big(workDir + "/content/data/big.bin");
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize))
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigFileSize)) {
+            error = big.errorString();
             return false;
+        }
+    }
+    return true;
+}
+
+// A small package of the given version signed with a new key.
+SignedPackage buildSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
+{
+    SignedPackage made;
+    KeyPair keys;
+    if (!generateKeyPair(keys)) {
+        made.error = QStringLiteral("no key pair");
+        return made;
     }
     QDir().mkpath(QFileInfo(outZip).absolutePath());
-    QString error;
-    const bool ok
-        = buildPackage({ "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, error);
-    if (!ok)
-        qWarning("%s", qPrintable(error));
-    return ok;
+    if (writeContent(version, workDir, 0, made.error)
+        && buildPackage(
+            { "tavro", version, workDir + "/content", QString() }, keys.seed, outZip, made.error)) {
+        made.path = outZip;
+        made.publicKey = keys.publicKey;
+    }
+    return made;
+}
+
+// A package signed with a new key, built by the package tool in a process of
+// its own: a large one takes seconds, so a suite starts it first and has it
+// made beside the cases that come before the ones that need it. A run that
+// ends before it is needed ends its making too.
+class PackageMaker
+{
+public:
+    PackageMaker() = default;
+    ~PackageMaker()
+    {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished(-1);
+        }
+    }
+    PackageMaker(const PackageMaker &) = delete;
+    PackageMaker &operator=(const PackageMaker &) = delete;
+
+    void start(const QString &version, const QString &outZip, const QString &workDir, qint64 bigFileSize)
+    {
+        KeyPair keys;
+        if (!generateKeyPair(keys)) {
+            made.error = QStringLiteral("no key pair");
+            return;
+        }
+        const QString secret = workDir + "/secret.key";
+        writeFile(secret, keys.seed.toHex() + '\n');
+        QDir().mkpath(QFileInfo(outZip).absolutePath());
+        if (!writeContent(version, workDir, bigFileSize, made.error))
+            return;
+        made.path = outZip;
+        made.publicKey = keys.publicKey;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(qEnvironmentVariable("TAVRO_BUILD_DIR") + "/tools/tavro-package",
+            { "build", "--key", secret, "--product", "tavro", "--version", version, "--from",
+                workDir + "/content", "--out", outZip });
+    }
+
+    // Waits until the package is made.
+    SignedPackage result()
+    {
+        if (!waited && !made.path.isEmpty()) {
+            // No time limit of its own: ctest's ends a run that hangs.
+            tool.waitForFinished(-1);
+            if (tool.error() != QProcess::UnknownError || tool.exitStatus() != QProcess::NormalExit
+                || tool.exitCode() != 0) {
+                made.error = tool.errorString() + ": " + QString::fromLocal8Bit(tool.readAll());
+                made.path.clear();
+            }
+        }
+        waited = true;
+        return made;
+    }
+
+private:
+    QProcess tool;
+    SignedPackage made;
+    bool waited = false;
+};
+
+// The package's key becomes the key of the site settings.
+bool trustPackage(const SignedPackage &package)
+{
+    if (package.path.isEmpty()) {
+        qWarning("no package: %s", qPrintable(package.error));
+        return false;
+    }
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.setValue("update/publicKey", QString::fromLatin1(package.publicKey.toHex()));
+    return true;
+}
+
+// A package of the given version signed with a new key, which becomes the
+// key of the site settings.
+bool makeSignedPackage(const QString &version, const QString &outZip, const QString &workDir)
+{
+    return trustPackage(buildSignedPackage(version, outZip, workDir));
 }
 
 } // namespace
@@ -130,17 +225,27 @@ private slots:
 
 private:
     // A signed package whose check takes a second or more, with its key made
-    // the key of the site settings; made once.
+    // the key of the site settings.
     QString bigPackage();
-    QString bigPackagePath;
     QTemporaryDir dir;
     QString releases;
+    // Declared after dir, so that the making has ended before dir is removed.
+    PackageMaker bigPackageMaker;
 };
 
 void TestUpdateDialog::initTestCase()
 {
     QVERIFY(installFixtureDatabase("V2.5"));
     QCOMPARE(installedSoftwareVersion(), QStringLiteral("V2.5"));
+
+    // The size is for the stall measured in the normal build: the check must
+    // take far longer than the stall allowed. The sanitizer build does not
+    // measure it, and a smaller package shows it the same paths. It is made
+    // while the cases before the ones that need it run, most of them waiting
+    // for the server.
+    const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
+    bigPackageMaker.start(
+        "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), megabytes * 1024 * 1024);
 }
 
 void TestUpdateDialog::init()
@@ -458,15 +563,8 @@ void TestUpdateDialog::updaterMissing()
 
 QString TestUpdateDialog::bigPackage()
 {
-    // The size is for the stall measured in the normal build: the check must
-    // take far longer than the stall allowed. The sanitizer build does not
-    // measure it, and a smaller package shows it the same paths.
-    const qint64 megabytes = underAddressSanitizer() ? 64 : 200;
-    if (bigPackagePath.isEmpty()
-        && makeSignedPackage(
-            "V2.6", dir.filePath("big/tavro-V2.6.zip"), dir.filePath("big-work"), megabytes * 1024 * 1024))
-        bigPackagePath = dir.filePath("big/tavro-V2.6.zip");
-    return bigPackagePath;
+    const SignedPackage made = bigPackageMaker.result();
+    return trustPackage(made) ? made.path : QString();
 }
 
 void TestUpdateDialog::packageOverLimit()
