@@ -29,6 +29,10 @@ private slots:
         // Port names left in the settings by a test that stopped half-way could
         // name another program's pseudo-terminal by now.
         QFile::remove(settingsFilePath());
+        // A call queued by the case before (a tick of the shared ticker that
+        // drove the search) goes first, or it would search again after the
+        // fresh start below and leave the status at "no board".
+        QCoreApplication::processEvents();
         link->reconnect(); // closed, nothing remembered
         QCoreApplication::processEvents();
         logLines.clear();
