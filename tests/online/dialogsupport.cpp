@@ -3,11 +3,9 @@
 #include "appfolder.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,33 +16,11 @@
 MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent)
     : QObject(parent)
     , pending(std::move(answers))
+    , watcher([this](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            respond(box);
+    })
 {
-    qApp->installEventFilter(this);
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer()
-{
-    qApp->removeEventFilter(this);
-}
-
-bool MessageBoxAnswerer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show) {
-        if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-            // exec() shows the box before it enters its loop: an answer given
-            // now would close it before the loop starts, and the loop would
-            // then wait for ever. Queued, it runs inside that loop.
-            QPointer<QMessageBox> shown(box);
-            QMetaObject::invokeMethod(
-                this,
-                [this, shown] {
-                    if (shown && shown->isVisible())
-                        respond(shown);
-                },
-                Qt::QueuedConnection);
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void MessageBoxAnswerer::respond(QMessageBox *box)

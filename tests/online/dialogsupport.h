@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialoganswerer.h"
+
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
@@ -19,18 +21,15 @@ class MessageBoxAnswerer : public QObject
 
 public:
     explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> answers, QObject *parent = nullptr);
-    ~MessageBoxAnswerer() override;
 
     QStringList seenTexts;
     QStringList seenTitles;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void respond(QMessageBox *box);
 
     QList<QMessageBox::StandardButton> pending;
+    ShownDialogWatcher watcher;
 };
 
 // The longest time the event loop of this thread went without running while

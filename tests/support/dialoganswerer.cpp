@@ -9,16 +9,44 @@
 #include <QSignalSpy>
 #include <QTest>
 
-DialogAnswerer::DialogAnswerer(QObject *parent)
+ShownDialogWatcher::ShownDialogWatcher(std::function<void(QWidget *)> shown, QObject *parent)
     : QObject(parent)
+    , shown(std::move(shown))
 {
     qApp->installEventFilter(this);
 }
 
-DialogAnswerer::~DialogAnswerer()
+ShownDialogWatcher::~ShownDialogWatcher()
 {
     qApp->removeEventFilter(this);
 }
+
+bool ShownDialogWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show
+        && (qobject_cast<QMessageBox *>(watched) || qobject_cast<QFileDialog *>(watched))) {
+        // exec() shows the dialog before it enters its loop: an answer given
+        // now would close it before the loop starts, and the loop would then
+        // wait for ever. Queued, it runs inside that loop.
+        QPointer<QWidget> dialog = static_cast<QWidget *>(watched);
+        QMetaObject::invokeMethod(
+            this,
+            [this, dialog] {
+                if (dialog && dialog->isVisible())
+                    shown(dialog);
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+DialogAnswerer::DialogAnswerer(QObject *parent)
+    : QObject(parent)
+    , watcher([this](QWidget *dialog) { respond(dialog); })
+{
+}
+
+DialogAnswerer::~DialogAnswerer() = default;
 
 void DialogAnswerer::answer(const QString &buttonText)
 {
@@ -41,25 +69,6 @@ QStringList DialogAnswerer::titlesAndTexts() const
 bool DialogAnswerer::waitForSeen(int count, int timeoutMs)
 {
     return QTest::qWaitFor([this, count] { return shown.size() >= count; }, timeoutMs);
-}
-
-bool DialogAnswerer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show
-        && (qobject_cast<QMessageBox *>(watched) || qobject_cast<QFileDialog *>(watched))) {
-        // exec() shows the dialog before it enters its loop: an answer given
-        // now would close it before the loop starts, and the loop would then
-        // wait for ever. Queued, it runs inside that loop.
-        QPointer<QWidget> dialog = static_cast<QWidget *>(watched);
-        QMetaObject::invokeMethod(
-            this,
-            [this, dialog] {
-                if (dialog && dialog->isVisible())
-                    respond(dialog);
-            },
-            Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void DialogAnswerer::respond(QWidget *dialog)

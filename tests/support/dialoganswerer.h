@@ -8,6 +8,22 @@
 
 #include <functional>
 
+// Calls `shown` for every message box and file dialog shown while it lives,
+// once the dialog is inside its own event loop, so whatever `shown` does
+// (press a button, close it) ends that loop instead of coming before it.
+class ShownDialogWatcher : public QObject
+{
+public:
+    explicit ShownDialogWatcher(std::function<void(QWidget *)> shown, QObject *parent = nullptr);
+    ~ShownDialogWatcher() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(QWidget *)> shown;
+};
+
 // Answers message boxes and file dialogs while it lives, as each one shows,
 // and records what they said. Answers are taken in order; a box or dialog
 // with no answer waiting gets the cautious one (a box: its reject, "No" or
@@ -54,11 +70,10 @@ public:
 signals:
     void answered();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void respond(QWidget *dialog);
+
+    ShownDialogWatcher watcher;
 
     QQueue<QString> buttonTexts;
     QQueue<QString> fileNames;
