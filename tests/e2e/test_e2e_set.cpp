@@ -11,6 +11,7 @@
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "serialmanager.h"
+#include "sitesetting.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -172,10 +173,7 @@ private slots:
         // The board's answer time per attempt: long enough for the close to
         // come while "Set" still waits (it waits at least two of them), also
         // on a loaded machine; removed again when the case ends.
-        const QString key = QStringLiteral("link/answerTimeoutMs");
-        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 500);
-        const auto removeSetting
-            = qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
+        const SiteSetting answerTime(QStringLiteral("link/answerTimeoutMs"), 500);
         EmulatorProcess board;
         // Every other request goes unanswered: the second identification
         // connects, and the first attempt of "Set" then waits its whole time.

@@ -12,6 +12,7 @@
 #include "registerwrite.h"
 #include "serialmanager.h"
 #include "setoutcome.h"
+#include "sitesetting.h"
 #include "taskthread.h"
 
 #include <QApplication>
@@ -122,29 +123,6 @@ bool exchangeMarker()
     VlcpFrame answer;
     return SerialManager::instance()->transfer(request, answer, 3, 1000);
 }
-
-// A site setting for one case, removed when the case ends however it ends,
-// so that no later case runs with it.
-class SiteSetting
-{
-public:
-    SiteSetting(const QString &key, const QVariant &value)
-        : key(key)
-    {
-        QSettings site(settingsFilePath(), QSettings::IniFormat);
-        site.setValue(key, value);
-        site.sync();
-    }
-    ~SiteSetting()
-    {
-        QSettings site(settingsFilePath(), QSettings::IniFormat);
-        site.remove(key);
-        site.sync();
-    }
-
-private:
-    QString key;
-};
 
 } // namespace
 

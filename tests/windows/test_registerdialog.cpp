@@ -7,6 +7,7 @@
 #include "registerdialog.h"
 #include "registertable.h"
 #include "serialmanager.h"
+#include "sitesetting.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -145,14 +146,8 @@ private:
     EmulatorProcess &board;
 };
 
-// The board's answer time per attempt ([link] answerTimeoutMs) for one case;
-// the guard removes the setting again, so that no later case runs with it.
-auto siteAnswerTime(int ms)
-{
-    const QString key = QStringLiteral("link/answerTimeoutMs");
-    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, ms);
-    return qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
-}
+// The board's answer time per attempt, for one case.
+const QString kAnswerTime = QStringLiteral("link/answerTimeoutMs");
 
 void setHex(RegisterDialog &dialog, const QString &text)
 {
@@ -416,7 +411,7 @@ private slots:
     {
         // Long enough for the close to come while the read still waits (it
         // waits at least two of them), also on a loaded machine.
-        const auto answerTime = siteAnswerTime(500);
+        const SiteSetting answerTime(kAnswerTime, 500);
         EmulatorProcess board;
         // Only every third request is answered: the first read of all
         // registers waits through two attempts.
@@ -447,7 +442,7 @@ private slots:
     // gets nothing read, by the first read of all registers or by "Read".
     void readsWaitAsLongAsTheSiteAllows()
     {
-        const auto answerTime = siteAnswerTime(20);
+        const SiteSetting answerTime(kAnswerTime, 20);
         const QStringList slowBoard = boardArgs(kNarrowCid) + QStringList { "--reply-delay", "600" };
         auto board = std::make_unique<EmulatorProcess>();
         QVERIFY(board->start(slowBoard));

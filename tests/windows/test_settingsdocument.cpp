@@ -15,6 +15,7 @@
 #include "registeractions.h"
 #include "serialmanager.h"
 #include "settingsmodel.h"
+#include "sitesetting.h"
 #include "taskthread.h"
 
 #include <QAction>
@@ -354,10 +355,7 @@ private slots:
     // ([link] answerTimeoutMs), not a fixed second.
     void loadFromABoardSlowerThanTheSiteAllows()
     {
-        const QString key = QStringLiteral("link/answerTimeoutMs");
-        QSettings(settingsFilePath(), QSettings::IniFormat).setValue(key, 20);
-        const auto removeSetting
-            = qScopeGuard([key] { QSettings(settingsFilePath(), QSettings::IniFormat).remove(key); });
+        const SiteSetting answerTime(QStringLiteral("link/answerTimeoutMs"), 20);
         // It answers within the default, never within 20 ms.
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--reply-delay"), QStringLiteral("600") }));
