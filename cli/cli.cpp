@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "answertimeout.h"
 #include "appfolder.h"
 #include "boardjob.h"
 #include "chipdatabase.h"
@@ -35,8 +36,8 @@ constexpr int kPlainReadAddresses = 256;
 const char *const kDefaultHeaderName = "rfconfig.h";
 // Bounds of the options that tune the link.
 constexpr int kMaxAttempts = 100;
-constexpr int kMinTimeoutMs = 10;
-constexpr int kMaxTimeoutMs = 600000;
+constexpr int kMinTimeoutMs = AnswerTimeout::kMinMs;
+constexpr int kMaxTimeoutMs = AnswerTimeout::kMaxMs;
 
 struct Context
 {
@@ -165,8 +166,8 @@ bool numberOption(
 bool linkOptions(const Context &c, BoardJob::Options &options, QString &error)
 {
     return numberOption(c, QStringLiteral("attempts"), 3, 1, kMaxAttempts, options.action.attempts, error)
-        && numberOption(c, QStringLiteral("timeout-ms"), 1000, kMinTimeoutMs, kMaxTimeoutMs,
-            options.action.timeoutMs, error)
+        && numberOption(c, QStringLiteral("timeout-ms"), AnswerTimeout::kDefaultMs, kMinTimeoutMs,
+            kMaxTimeoutMs, options.action.timeoutMs, error)
         && numberOption(c, QStringLiteral("identify-ms"), kIdentifyTimeoutMs, kMinTimeoutMs, kMaxTimeoutMs,
             options.identifyTimeoutMs, error);
 }

@@ -11,7 +11,7 @@ class QVariant;
 struct AnswerTimeout
 {
     static constexpr int kDefaultMs = 1000;
-    // The bounds tavro-cli takes for --timeout-ms: below 10 ms no board
+    // Also the bounds of tavro-cli's --timeout-ms: below 10 ms no board
     // answers, above ten minutes a value is a typing error.
     static constexpr int kMinMs = 10;
     static constexpr int kMaxMs = 600000;
