@@ -113,6 +113,16 @@ bool applySetOption(SettingsModel &model, const QString &option, QString &error)
     return true;
 }
 
+QString dataFaultsText(const SettingsModel &model)
+{
+    const QStringList &faults = model.dataFaults();
+    if (faults.isEmpty())
+        return QString();
+    return QStringLiteral("the chip database describes the registers of %1 in rows this program cannot use, "
+                          "so nothing of it is converted, written or exported:\n  %2")
+        .arg(model.chip().name, faults.join(QStringLiteral("\n  ")));
+}
+
 PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request, QIODevice *in)
 {
     ChipInfo chip;
@@ -146,6 +156,8 @@ PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request,
                 kExitFailure, QStringLiteral("the page of %1 cannot be built: %2").arg(chip.name, error));
         result.model->start();
     }
+    if (const QString faults = dataFaultsText(*result.model); !faults.isEmpty())
+        return refused(kExitFailure, faults);
 
     if (!request.importFile.isEmpty()) {
         if (!readableFile(request.importFile, error))

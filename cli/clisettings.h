@@ -43,12 +43,16 @@ struct PreparedSettings
 // The chip's register addresses, ascending (the order of a .sbin image).
 [[nodiscard]] QVector<int> chipRegisterAddresses(DbOperator &db, int cid);
 
+// The refusal of a chip whose database rows the rules cannot all use, naming
+// every such row; an empty text for a chip without any.
+[[nodiscard]] QString dataFaultsText(const SettingsModel &model);
+
 // Builds the page. Usage errors (exit status 2): an unknown chip, a file that
 // cannot be read, a settings file of another chip, a --set that is not
 // NAME=VALUE, names no setting or several, names a setting that is switched
 // off or lies on a tab page not on show, or gives a value the page refuses.
 // Failures (1): a settings file or exported file whose content is refused,
-// a database that cannot be read.
+// a database that cannot be read, a chip whose rows cannot all be used.
 [[nodiscard]] PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request, QIODevice *in);
 
 // A --set edit: NAME=VALUE, NAME the setting's name or item id (decimal or

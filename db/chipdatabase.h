@@ -43,6 +43,7 @@ struct DatabaseCheck
 // connection is not touched) and checks: it exists and is an SQLite file, it
 // passes "PRAGMA integrity_check", it has the eight tables with at least
 // their columns, the columns the program filters on carrying their names at
-// their places, no chip's item links form a loop, and every validator
-// pattern is one a page takes (contentcheck.h).
+// their places, no chip's item links form a loop, every validator pattern
+// is one a page takes, no chip holds more rows than a page reads, and every
+// register address is one the board can be asked for (contentcheck.h).
 [[nodiscard]] DatabaseCheck checkChipDatabase(const QString &path);

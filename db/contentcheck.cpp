@@ -147,3 +147,48 @@ QStringList findLinkLoops(const QVector<ItemsLinkInfo> &links, const QVector<Chi
     }
     return out;
 }
+
+QStringList checkChipRegisters(const QVector<RegisterInfo> &registers)
+{
+    QStringList errors;
+    QHash<int, int> firstRow; // address -> id of the row that named it first
+    for (const RegisterInfo &reg : registers) {
+        if (!isChipRegisterAddress(reg.rid)) {
+            errors.append(
+                ContentCheck::tr("registerTable row %1: the register address %2 lies outside 0x0000..%3")
+                    .arg(reg.id)
+                    .arg(reg.rid)
+                    .arg(hex4(kMaxChipRegisterAddress)));
+            continue;
+        }
+        const auto first = firstRow.constFind(reg.rid);
+        if (first != firstRow.cend()) {
+            errors.append(ContentCheck::tr("registerTable row %1: register %2 is listed by row %3 already")
+                              .arg(reg.id)
+                              .arg(hex4(reg.rid))
+                              .arg(first.value()));
+            continue;
+        }
+        firstRow.insert(reg.rid, reg.id);
+    }
+    return errors;
+}
+
+QString chipTableFault(const QString &chipName, const char *table, qint64 rows)
+{
+    for (const ChipTableLimit &limit : kChipTableLimits) {
+        if (qstrcmp(limit.table, table) != 0 || rows <= limit.maxRows)
+            continue;
+        if (qstrcmp(table, "optionTable") == 0)
+            return ContentCheck::tr("%1 holds %2 rows; a chip database may have at most %3")
+                .arg(QLatin1String(table))
+                .arg(rows)
+                .arg(limit.maxRows);
+        return ContentCheck::tr("%1 holds %2 rows of %3; a chip may have at most %4")
+            .arg(QLatin1String(table))
+            .arg(rows)
+            .arg(chipName)
+            .arg(limit.maxRows);
+    }
+    return QString();
+}

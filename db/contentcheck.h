@@ -26,6 +26,33 @@ inline constexpr int kMaxPatternNesting = 8;
 // such as "KQ9000: 0x0101 -> 0x0105 -> 0x0101"; empty when there is none.
 [[nodiscard]] QStringList findLinkLoops(const QVector<ItemsLinkInfo> &links, const QVector<ChipInfo> &chips);
 
+// Why a chip's registerTable rows cannot all be used, one text per row: an
+// address the board cannot be asked for, or an address listed twice (which
+// default would it have?). Empty: every row is fit.
+[[nodiscard]] QStringList checkChipRegisters(const QVector<RegisterInfo> &registers);
+
+// The most rows a page reads of one chip, per table (optionTable is shared by
+// every chip and counts whole). The largest chip has a few dozen items and
+// registers; a data update far beyond these is damaged or hostile, and its
+// page would take seconds and gigabytes to build.
+struct ChipTableLimit
+{
+    const char *table;
+    int maxRows;
+};
+inline constexpr ChipTableLimit kChipTableLimits[] = {
+    { "groupTable", 256 },
+    { "itemsTable", 4096 },
+    { "optionTable", 65536 },
+    { "itemsLinkTable", 16384 },
+    { "tabLinkTable", 4096 },
+    { "registerTable", 4096 },
+    { "registerFieldTable", 8192 },
+};
+// "itemsTable holds 100000 rows of KQ9040; a chip may have at most 4096", or
+// an empty text when rows is within the table's limit.
+[[nodiscard]] QString chipTableFault(const QString &chipName, const char *table, qint64 rows);
+
 // The validator patterns of optionTable that a page would refuse, one text
 // each.
 [[nodiscard]] QStringList findUnsafePatterns(const QVector<OptionInfo> &options);

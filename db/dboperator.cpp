@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <limits>
+
 namespace {
 
 // Columns are taken by position; a position the table lacks reads as 0 or as
@@ -26,9 +28,15 @@ struct Row
     }
 };
 
+// A number beyond the range of int reads as the nearest bound of int, never
+// as a wrapped value: 2^40 would otherwise read as 0, a real register
+// address, and every range check down the line passes it.
 int intAt(const Row &r, int i)
 {
-    return i < r.columns ? r.q.value(i).toInt() : 0;
+    if (i >= r.columns)
+        return 0;
+    const qlonglong value = r.q.value(i).toLongLong();
+    return int(qBound<qlonglong>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
 }
 
 QString textAt(const Row &r, int i)
@@ -123,6 +131,9 @@ bool DbOperator::close()
 bool DbOperator::exec(
     QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place)
 {
+    // Rows are read once, front to back: without this the driver keeps a
+    // copy of every row read so far, and grows it by copying.
+    query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     if (ok) {
         for (const QString &value : binds)
@@ -361,6 +372,31 @@ bool DbOperator::findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid
         r.remark = textAt(row, 12);
         out.append(r);
     }
+    return true;
+}
+
+bool DbOperator::countRows(const QString &table, int cid, qint64 &count)
+{
+    count = 0;
+    // Table names cannot be bound, so only these ever reach the statement.
+    static const QStringList kChipTables { QStringLiteral("groupTable"), QStringLiteral("itemsTable"),
+        QStringLiteral("optionTable"), QStringLiteral("tabLinkTable"), QStringLiteral("itemsLinkTable"),
+        QStringLiteral("registerTable"), QStringLiteral("registerFieldTable") };
+    if (!kChipTables.contains(table)) {
+        error = QStringLiteral("%1 is not a chip table").arg(table);
+        logText(QStringLiteral("[error] DbOperator::countRows() %1\n").arg(error));
+        return false;
+    }
+    if (!db.tables().contains(table, Qt::CaseInsensitive))
+        return true;
+    QString sql = QStringLiteral("select count(*) from %1 ").arg(table);
+    if (cid != 0 && table != QLatin1String("optionTable"))
+        sql += QStringLiteral("where cid='%1'").arg(cid);
+    QSqlQuery q(db);
+    if (!exec(q, sql, {}, "countRows", 112))
+        return false;
+    if (q.next())
+        count = q.value(0).toLongLong();
     return true;
 }
 

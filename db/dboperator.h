@@ -48,6 +48,12 @@ public:
     // empty result, neither a failure nor a log line.
     bool findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid = 0, int eid = 0);
     bool findMapTable(QMap<QString, QString> &out, const QString &groups = QString());
+    // Rows of one of the chip tables (groupTable, itemsTable, optionTable,
+    // tabLinkTable, itemsLinkTable, registerTable, registerFieldTable) for a
+    // chip (cid 0: every row), without reading them: a page checks a chip's
+    // size before it reads it. A table the database lacks counts 0; a name
+    // outside that list is refused.
+    bool countRows(const QString &table, int cid, qint64 &count);
     QString findMapTableByKey(const QString &key);
     void updateMapTableByKey(const QString &key, const QString &value);
 

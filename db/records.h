@@ -83,6 +83,15 @@ struct ItemsLinkInfo
     QString remark;
 };
 
+// The highest register address a chip may use. The board names a register by
+// the item code 0x1000 + address, and item codes are 16 bits; the link checks
+// at compile time that it addresses exactly this range.
+inline constexpr int kMaxChipRegisterAddress = 0xFFFF - 0x1000;
+inline constexpr bool isChipRegisterAddress(int rid)
+{
+    return rid >= 0 && rid <= kMaxChipRegisterAddress;
+}
+
 struct RegisterInfo
 {
     int cid = 0;

@@ -1,9 +1,14 @@
 #include "registerprotocol.h"
 
+#include "records.h"
+
 #include <QHash>
 #include <QQueue>
 #include <QSet>
 #include <algorithm>
+
+// A chip database may name exactly the registers an item code can address.
+static_assert(kMaxChipRegisterAddress == kMaxRegisterAddress);
 
 namespace {
 

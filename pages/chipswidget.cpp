@@ -12,8 +12,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +35,19 @@ constexpr int kPlacementTab = 3;
 constexpr int kSetAttempts = 3;
 
 const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
+
+// A damaged database may hold thousands of unusable rows; the page names the
+// first ones, the log every one.
+constexpr int kShownFaults = 8;
+
+QString faultLines(const QStringList &faults)
+{
+    QStringList lines = faults.mid(0, kShownFaults);
+    if (faults.size() > kShownFaults)
+        lines
+            << ChipsWidget::tr("... and %1 more (the log lists every one)").arg(faults.size() - kShownFaults);
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 ChipsWidget::ChipsWidget(const ChipInfo &chipInfo, QWidget *parent)
@@ -155,6 +170,8 @@ void ChipsWidget::build()
     auto *own = new QVBoxLayout(this);
     own->setSpacing(0);
     own->setContentsMargins(0, 0, 0, 0);
+    if (!canConvert())
+        own->addWidget(createFaultBanner(settings->dataFaults()));
     own->addWidget(chipWidget);
     applyStyleSheets();
 
@@ -163,9 +180,36 @@ void ChipsWidget::build()
     SerialManager *serial = SerialManager::instance();
     connect(
         TaskThread::shared(), &TaskThread::task, serial, &SerialManager::autoConnect, Qt::UniqueConnection);
-    connect(serial, &SerialManager::connected, this, [this](bool ok) { setBtn->setEnabled(ok); });
+    connect(
+        serial, &SerialManager::connected, this, [this](bool ok) { setBtn->setEnabled(ok && canConvert()); });
     // A board found while an earlier chip window was open is still there.
-    setBtn->setEnabled(!serial->portName().isEmpty());
+    setBtn->setEnabled(!serial->portName().isEmpty() && canConvert());
+    exportBtn->setEnabled(canConvert());
+}
+
+bool ChipsWidget::canConvert() const
+{
+    return chipWidget->model()->dataFaults().isEmpty();
+}
+
+QWidget *ChipsWidget::createFaultBanner(const QStringList &faults)
+{
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("dataFaults"));
+    banner->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(banner);
+    auto *icon = new QLabel;
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *text = new QLabel(tr("The chip database describes the registers of %1 in rows this program cannot "
+                               "use, so nothing of this page is converted: \"Set\" and \"Export\" stay off "
+                               "until the data file is repaired or updated.\n%2")
+                                .arg(chip.name, faultLines(faults)));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(text, 1);
+    return banner;
 }
 
 SettingsModel *ChipsWidget::model() const
@@ -203,6 +247,8 @@ QWidget *ChipsWidget::createButtonColumn()
         button->setEnabled(b.enabled);
         connect(button, &QPushButton::clicked, this, b.slot);
         actionButtons.append(button);
+        if (b.bit == 0x01)
+            exportBtn = button;
         if (b.bit == 0x02) {
             setBtn = button;
             // Enabled and shown buttons only take their shortcut.
@@ -380,6 +426,13 @@ void ChipsWidget::exportBtnSolt()
 
 bool ChipsWidget::acceptSettings(const QString &action)
 {
+    if (!canConvert()) {
+        showWarning(tr("%1 is refused: the chip database describes the registers of %2 in rows this program "
+                       "cannot use.")
+                        .arg(action, chip.name),
+            faultLines(chipWidget->model()->dataFaults()));
+        return false;
+    }
     const QVector<SettingsModel::Problem> problems = chipWidget->model()->problems();
     if (problems.isEmpty())
         return true;

@@ -51,6 +51,11 @@ public:
     // action (named in the box) is refused.
     bool acceptSettings(const QString &action);
 
+    // Whether the page converts at all: false for a chip whose database rows
+    // the rules cannot all use (the page then says which, above itself, and
+    // keeps "Set" and "Export" off).
+    bool canConvert() const;
+
     // Whether "Set" reads the written registers back and compares: the site
     // setting [link] verifyAfterSet, on unless it says false.
     static bool verifyAfterSet();
@@ -83,6 +88,7 @@ private:
 
     void build();
     QWidget *createButtonColumn();
+    QWidget *createFaultBanner(const QStringList &faults);
     void showWarning(const QString &text, const QString &details = QString());
     // The tab widget and the panel show what the model holds.
     void showTabs();
@@ -107,6 +113,7 @@ private:
     QWidget *extraPanel = nullptr;
     QVBoxLayout *extraLayout = nullptr;
     QPushButton *setBtn = nullptr;
+    QPushButton *exportBtn = nullptr;
     QWidget *buttonColumn = nullptr;
     QVector<QPushButton *> actionButtons;
     // The tab order is set once the whole page stands; until then a new

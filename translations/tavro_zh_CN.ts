@@ -157,6 +157,20 @@
         <source>Write the settings to the board (%1, %2)</source>
         <translation>将设置写入评估板（%1、%2）</translation>
     </message>
+    <message>
+        <source>... and %1 more (the log lists every one)</source>
+        <translation>……另有 %1 条（日志中全部列出）</translation>
+    </message>
+    <message>
+        <source>The chip database describes the registers of %1 in rows this program cannot use, so nothing of this page is converted: &quot;Set&quot; and &quot;Export&quot; stay off until the data file is repaired or updated.
+%2</source>
+        <translation>芯片数据库中描述 %1 寄存器的若干行无法被本程序使用，因此本页不做任何转换：“设置”和“导出”将保持禁用，直到数据文件被修复或更新。
+%2</translation>
+    </message>
+    <message>
+        <source>%1 is refused: the chip database describes the registers of %2 in rows this program cannot use.</source>
+        <translation>%1 被拒绝：芯片数据库中描述 %2 寄存器的若干行无法被本程序使用。</translation>
+    </message>
 </context>
 <context>
     <name>CompareDialog</name>
@@ -210,6 +224,22 @@
     <message>
         <source>the validator pattern of option list %1 is refused: %2</source>
         <translation>选项列表 %1 的校验格式被拒绝：%2</translation>
+    </message>
+    <message>
+        <source>registerTable row %1: the register address %2 lies outside 0x0000..%3</source>
+        <translation>registerTable 第 %1 行：寄存器地址 %2 超出 0x0000..%3</translation>
+    </message>
+    <message>
+        <source>registerTable row %1: register %2 is listed by row %3 already</source>
+        <translation>registerTable 第 %1 行：寄存器 %2 已由第 %3 行列出</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 rows; a chip database may have at most %3</source>
+        <translation>%1 有 %2 行；芯片数据库最多只能有 %3 行</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 rows of %3; a chip may have at most %4</source>
+        <translation>%1 中 %3 有 %2 行；一个芯片最多只能有 %4 行</translation>
     </message>
 </context>
 <context>
@@ -925,6 +955,12 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>%1: &quot;%2&quot; is not allowed; allowed: %3</source>
         <translation>%1：不允许“%2”；允许：%3</translation>
+    </message>
+    <message>
+        <source>the chip database describes the registers of %1 in rows this program cannot use:
+%2</source>
+        <translation>芯片数据库中描述 %1 寄存器的若干行无法被本程序使用：
+%2</translation>
     </message>
 </context>
 <context>

@@ -190,6 +190,8 @@ void MainWindow::setChipsWidget(ChipsWidget *chips)
     connect(model, &SettingsModel::undoStateChanged, this, &MainWindow::updateEditActions);
     updateTitle();
     updateEditActions();
+    if (exportAction)
+        exportAction->setEnabled(chipsWidget->canConvert());
 }
 
 void MainWindow::updateTitle()
@@ -265,8 +267,8 @@ void MainWindow::createMenus(const ChipInfo &chip)
 
     QMenu *operationMenu = menuBar()->addMenu(bar(QT_TR_NOOP("Operation")));
     MenuTexts operation;
-    operationMenu->addAction(operation(QT_TR_NOOP("Export")), this, &MainWindow::exportActionSlot,
-        QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction = operationMenu->addAction(operation(QT_TR_NOOP("Export")), this,
+        &MainWindow::exportActionSlot, QKeySequence(Qt::CTRL | Qt::Key_E));
     operationMenu->addAction(operation(QT_TR_NOOP("Load from Board")), this, &MainWindow::loadFromBoardSlot);
     operationMenu->addAction(operation(QT_TR_NOOP("Import Header...")), this, &MainWindow::importHeaderSlot);
     operationMenu->addSeparator();

@@ -95,6 +95,7 @@ private:
     QAction *dataUpdateAction = nullptr;
     QAction *checkUpdateAction = nullptr;
     QAction *undoAction = nullptr;
+    QAction *exportAction = nullptr;
     QAction *redoAction = nullptr;
     QMenu *recentMenu = nullptr;
     QString chipTitle;

@@ -43,6 +43,11 @@ QString ChipLogic::describedFields(int eid) const
     return QString();
 }
 
+QStringList ChipLogic::dataFaults() const
+{
+    return QStringList();
+}
+
 void ChipLogic::store(const RegisterFile &regs, Conversion &out)
 {
     for (const auto &w : regs.writes())

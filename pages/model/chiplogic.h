@@ -36,6 +36,9 @@ public:
     // The registers and bits a setting writes, as the database describes
     // them ("PKT_CFG 0x03[3:0]"); empty when the chip's rules are code.
     virtual QString describedFields(int eid) const;
+    // What the chip database says that these rules cannot use, one text per
+    // row; a chip with any converts to nothing.
+    virtual QStringList dataFaults() const;
 
 protected:
     // Carries a rule's writes over to the conversion, in the rule's order,

@@ -12,9 +12,7 @@ FieldChipLogic::FieldChipLogic(const ChipFieldData &fields)
 
 void FieldChipLogic::loadDefaultRegisters(SettingsModel &model, Conversion &out)
 {
-    for (const QString &error : qAsConst(checked.errors))
-        logText(QStringLiteral("[error] %1::loadDefaultRegisters() registerFieldTable %2\n")
-                    .arg(model.chip().name, error));
+    Q_UNUSED(model)
     const QMap<int, int> image = defaultRegisterImage(data.registers);
     for (auto it = image.cbegin(); it != image.cend(); ++it)
         out.setRegValue(it.key(), it.value());
@@ -32,6 +30,14 @@ void FieldChipLogic::convertItem(SettingsModel &model, const SettingItem &item, 
     for (const FieldWrite &w : writes.writes)
         out.noteWrite(w.address, quint32(w.mask));
     out.appendDescription(item.info.name, item.text(), item.unit);
+}
+
+QStringList FieldChipLogic::dataFaults() const
+{
+    QStringList faults;
+    for (const QString &error : checked.errors)
+        faults.append(QStringLiteral("registerFieldTable ") + error);
+    return faults;
 }
 
 QString FieldChipLogic::describedFields(int eid) const

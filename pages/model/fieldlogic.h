@@ -6,7 +6,7 @@
 // A chip without hand-written rules whose register fields the chip database
 // describes (registerFieldTable): its default image comes from registerTable,
 // every setting writes its fields and adds its description line. Rows that
-// cannot be used are skipped, with one error line each per conversion.
+// cannot be used are data faults: the model then converts nothing at all.
 class FieldChipLogic : public ChipLogic
 {
 public:
@@ -16,6 +16,7 @@ public:
     void convertItem(SettingsModel &model, const SettingItem &item, Conversion &out) override;
     bool hasRules() const override { return true; }
     QString describedFields(int eid) const override;
+    QStringList dataFaults() const override;
 
     // The usable rows of one setting, in table order.
     QVector<RegisterFieldInfo> rowsOf(int eid) const { return rowsOfItem(checked.good, eid); }

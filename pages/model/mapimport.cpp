@@ -361,6 +361,14 @@ MapImport importRegisterMap(DbOperator &db, const ChipInfo &chip, const QMap<int
     auto model = std::make_unique<SettingsModel>();
     if (!model->load(db, chip, current ? current->showItemId() : showItemId, &result.error))
         return result;
+    // Registers read back through rows that are only partly understood would
+    // give settings that are only partly right.
+    if (!model->dataFaults().isEmpty()) {
+        result.error = MapImportText::tr("the chip database describes the registers of %1 in rows this "
+                                         "program cannot use:\n%2")
+                           .arg(chip.name, model->dataFaults().join(QLatin1Char('\n')));
+        return result;
+    }
     model->start();
 
     Importer importer(*model, registers, current);

@@ -369,7 +369,9 @@ bool applySettings(
                                item.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"),
                                entry.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"));
     }
-    if (!doc.registers.isEmpty()) {
+    // A chip the database describes only in part converts to nothing, which
+    // its page says itself.
+    if (!doc.registers.isEmpty() && model.dataFaults().isEmpty()) {
         const RegisterData data = model.convert();
         QStringList registers;
         QSet<int> addresses;

@@ -111,6 +111,25 @@ bool SettingsModel::readChip(DbOperator &db, const ChipInfo &chip, ChipRecords &
             *error = tr("the chip %1 is not in the catalogue").arg(chip.name);
         return false;
     }
+    // The size first: a damaged or hostile database could hold millions of
+    // rows for one chip, and reading them is what would take the time.
+    QStringList tooLarge;
+    for (const ChipTableLimit &limit : kChipTableLimits) {
+        qint64 rows = 0;
+        if (!db.countRows(QLatin1String(limit.table), chip.cid, rows)) {
+            if (error)
+                *error = db.lastError();
+            return false;
+        }
+        const QString fault = chipTableFault(chip.name, limit.table, rows);
+        if (!fault.isEmpty())
+            tooLarge << fault;
+    }
+    if (!tooLarge.isEmpty()) {
+        if (error)
+            *error = tooLarge.join(QLatin1Char('\n'));
+        return false;
+    }
     if (!db.findGroupTable(out.groups, chip.cid, 0) || !db.findItemsTable(out.items, chip.cid, 0, 0)
         || !db.findOptionTable(out.options, -1) || !db.findItemsLinkTable(out.itemLinks, chip.cid, 0)
         || !db.findTabLinkTable(out.tabLinks, chip.cid, 0) || !db.findRegTable(out.registers, chip.cid, 0)
@@ -126,12 +145,7 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, 
 {
     ChipRecords records;
     if (!readChip(db, chip, records, error)) {
-        chipRecord = chip;
-        chipLogic = std::make_unique<ChipLogic>();
-        settings.clear();
-        groupRows.clear();
-        itemRows.clear();
-        tabPages.clear();
+        clearChip(chip);
         return false;
     }
     return load(records, showItemId, error);
@@ -140,6 +154,21 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, 
 bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *error)
 {
     const ChipInfo &chip = records.chip;
+    const QString tooLarge = QStringList {
+        chipTableFault(chip.name, "groupTable", records.groups.size()),
+        chipTableFault(chip.name, "itemsTable", records.items.size()),
+        chipTableFault(chip.name, "optionTable", records.options.size()),
+        chipTableFault(chip.name, "itemsLinkTable", records.itemLinks.size()),
+        chipTableFault(chip.name, "tabLinkTable", records.tabLinks.size()),
+        chipTableFault(chip.name, "registerTable", records.registers.size()),
+        chipTableFault(chip.name, "registerFieldTable", records.fields.size()),
+    }.join(QLatin1Char('\n')).trimmed();
+    if (!tooLarge.isEmpty()) {
+        if (error)
+            *error = tooLarge;
+        clearChip(chip);
+        return false;
+    }
     chipRecord = chip;
     withIds = showItemId;
     groupRows = records.groups;
@@ -169,6 +198,14 @@ bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *e
             ++fields.optionCounts[option.oid];
     }
     chipLogic = createChipLogic(chip, fields);
+    // A chip whose registers are only partly understood converts to nothing:
+    // registers from half its rules would reach the board as if they were
+    // the page.
+    faults.clear();
+    for (const QString &fault : checkChipRegisters(records.registers) + chipLogic->dataFaults())
+        faults << chip.name + QStringLiteral(": ") + fault;
+    for (const QString &fault : qAsConst(faults))
+        logText(QStringLiteral("[error] SettingsModel::load() %1\n").arg(fault));
     allOptions = records.options;
     optionRows.clear();
     for (const OptionInfo &o : qAsConst(allOptions))
@@ -242,6 +279,19 @@ void SettingsModel::markStarted()
     if (was)
         emit modifiedChanged(false);
     emit undoStateChanged();
+}
+
+void SettingsModel::clearChip(const ChipInfo &chip)
+{
+    chipRecord = chip;
+    chipLogic = std::make_unique<ChipLogic>();
+    settings.clear();
+    groupRows.clear();
+    itemRows.clear();
+    tabPages.clear();
+    shown.clear();
+    registerRows.clear();
+    faults.clear();
 }
 
 GroupInfo SettingsModel::group(int gid) const
@@ -793,6 +843,8 @@ RegisterData SettingsModel::convert(const QSet<int> &groups, Hooks *hooks)
 {
     converting.clear();
     converting.appendDescription(QStringLiteral("Chip"), chipRecord.name, QString());
+    if (!faults.isEmpty())
+        return converting.data();
     if (hooks)
         hooks->loadDefaultRegisters();
     else

@@ -118,6 +118,11 @@ public:
     void markStarted();
 
     const ChipInfo &chip() const { return chipRecord; }
+    // What the chip database says that this program cannot use for the
+    // chip's registers ("KQ3570: registerFieldTable row 1 (item 0x0100,
+    // register 0x0D): ..."), one text per row. A chip with any converts to no
+    // registers at all: nothing may be written or exported from it.
+    const QStringList &dataFaults() const { return faults; }
     ChipLogic *logic() const { return chipLogic.get(); }
     bool showItemId() const { return withIds; }
 
@@ -293,6 +298,7 @@ signals:
 
 private:
     SettingItem *find(int eid);
+    void clearChip(const ChipInfo &chip);
     void report(int eid, const QString &text, int index);
     void changed(int eid, int changes);
     void tabIndexChanged(int eid, int index);
@@ -315,6 +321,7 @@ private:
     QHash<int, QVector<TabLinkInfo>> tabLinks; // by selector eid, in table order
     QVector<TabLinkInfo> allTabLinks;
     QVector<RegisterInfo> registerRows;
+    QStringList faults;
     mutable QSet<int> refusedPatterns; // option lists whose pattern was refused (logged once)
     mutable QSet<int> safePatterns; // option lists whose pattern was checked and taken
     mutable QHash<QString, QRegularExpression> matchers; // anchored, by pattern

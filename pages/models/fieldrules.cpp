@@ -15,10 +15,18 @@ QString hex(int value, int digits)
     return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
+// Texts of rows that failed their checks too, so the sum is taken wide.
 QString bitRange(int lsb, int width)
 {
     return width == 1 ? QStringLiteral("[%1]").arg(lsb)
-                      : QStringLiteral("[%1:%2]").arg(lsb + width - 1).arg(lsb);
+                      : QStringLiteral("[%1:%2]").arg(qint64(lsb) + width - 1).arg(lsb);
+}
+
+// Whether bits lo..lo+width-1 lie within 0..limit-1. The numbers come from the
+// database, so lo + width is never formed before both are known to be small.
+bool bitsWithin(int lo, int width, int limit)
+{
+    return lo >= 0 && lo < limit && width >= 1 && width <= limit - lo;
 }
 
 QString rowError(const RegisterFieldInfo &row, const QString &reason)
@@ -116,14 +124,14 @@ QString rowFault(const RegisterFieldInfo &row, const QHash<int, ItemInfo> &items
         return QStringLiteral("item 0x%1 is not an item of this chip").arg(hex(row.eid, 4));
     if (!registers.contains(row.rid))
         return QStringLiteral("register 0x%1 is not in registerTable").arg(hex(row.rid, 2));
-    if (row.lsb < 0 || row.width < 1 || row.lsb + row.width > kFieldRegisterBits)
+    if (!bitsWithin(row.lsb, row.width, kFieldRegisterBits))
         return QStringLiteral("bits [%1:%2] lie outside the %3-bit register")
-            .arg(row.lsb + row.width - 1)
+            .arg(qint64(row.lsb) + row.width - 1)
             .arg(row.lsb)
             .arg(kFieldRegisterBits);
-    if (row.valueLsb < 0 || row.valueLsb + row.width > kFieldValueBits)
+    if (!bitsWithin(row.valueLsb, row.width, kFieldValueBits))
         return QStringLiteral("value bits [%1:%2] lie outside a %3-bit value")
-            .arg(row.valueLsb + row.width - 1)
+            .arg(qint64(row.valueLsb) + row.width - 1)
             .arg(row.valueLsb)
             .arg(kFieldValueBits);
     if (row.encoding == kFieldOptionMap) {
@@ -279,10 +287,13 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
     for (const ItemInfo &item : chip.items)
         items.insert(item.eid, item);
     QSet<int> registers;
-    for (const RegisterInfo &reg : chip.registers)
-        registers.insert(reg.rid);
+    for (const RegisterInfo &reg : chip.registers) {
+        if (isChipRegisterAddress(reg.rid))
+            registers.insert(reg.rid);
+    }
 
     CheckedFieldRows result;
+    QVector<QPair<int, QString>> faults; // row id, text
     QVector<RegisterFieldInfo> accepted;
     // Which accepted row writes each register bit and carries each value bit
     // of an item, so that every row is checked against the earlier ones in a
@@ -318,7 +329,7 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
                             .arg(accepted.at(values.at(b)).id);
         }
         if (!fault.isEmpty()) {
-            result.errors.append(rowError(row, fault));
+            faults.append({ row.id, rowError(row, fault) });
             continue;
         }
         for (int b = row.lsb; b < row.lsb + row.width; ++b)
@@ -346,10 +357,11 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
             const RegisterFieldInfo &row = accepted.at(index);
             if (row.valueLsb != bits) {
                 dropped.insert(index);
-                result.errors.append(rowError(row,
-                    QStringLiteral("it carries value bits %1, but no row carries bit %2")
-                        .arg(bitRange(row.valueLsb, row.width))
-                        .arg(bits)));
+                faults.append({ row.id,
+                    rowError(row,
+                        QStringLiteral("it carries value bits %1, but no row carries bit %2")
+                            .arg(bitRange(row.valueLsb, row.width))
+                            .arg(bits)) });
                 continue;
             }
             bits += row.width;
@@ -365,7 +377,7 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
             continue;
         for (int index : qAsConst(kept)) {
             dropped.insert(index);
-            result.errors.append(rowError(accepted.at(index), fault));
+            faults.append({ accepted.at(index).id, rowError(accepted.at(index), fault) });
         }
     }
 
@@ -373,6 +385,11 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
         if (!dropped.contains(i))
             result.good.append(accepted.at(i));
     }
+    // In the order of the rows, however the checks found them.
+    std::stable_sort(faults.begin(), faults.end(),
+        [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first < b.first; });
+    for (const auto &fault : qAsConst(faults))
+        result.errors.append(fault.second);
     return result;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using RegMap = QMap<int, int>;
@@ -293,6 +296,23 @@ void TestFieldRules::checkRows_data()
         << "bits 0x10[0] are written by row 4 (item 0x0102) already";
     QTest::newRow("value bits twice") << Rows { row(11, 0x100, 0x13, 5, 2, 7, kFieldDecimal) }
                                       << "value bits [8:7] are carried by row 2 already";
+    // Numbers a damaged or hostile database may hold: sums of them must not
+    // wrap round into a range that passes.
+    constexpr int kHuge = std::numeric_limits<int>::max();
+    QTest::newRow("huge value lsb") << Rows { row(11, 0x200, 0x13, 5, 2, kHuge, kFieldDecimal, none, 1, 10) }
+                                    << "value bits [2147483648:2147483647] lie outside a 31-bit value";
+    QTest::newRow("huge lsb") << Rows { row(11, 0x200, 0x13, kHuge, 2, 5, kFieldDecimal, none, 1, 10) }
+                              << "bits [2147483648:2147483647] lie outside the 8-bit register";
+    QTest::newRow("huge width") << Rows { row(11, 0x200, 0x13, 5, kHuge, 5, kFieldDecimal, none, 1, 10) }
+                                << "bits [2147483651:5] lie outside the 8-bit register";
+    QTest::newRow("negative lsb") << Rows { row(11, 0x200, 0x13, -1, 2, 5, kFieldDecimal, none, 1, 10) }
+                                  << "bits [0:-1] lie outside the 8-bit register";
+    QTest::newRow("width 20") << Rows { row(11, 0x200, 0x13, 0, 20, 5, kFieldDecimal, none, 1, 10) }
+                              << "bits [19:0] lie outside the 8-bit register";
+    QTest::newRow("scale not a number")
+        << Rows { row(11, 0x200, 0x13, 5, 2, 5, kFieldDecimal, none, std::nan(""), 10) } << "cannot encode";
+    QTest::newRow("offset infinite") << Rows { row(11, 0x200, 0x13, 5, 2, 5, kFieldDecimal, none, 1,
+        HUGE_VAL) } << "cannot encode";
     // A gap in the value bits: the row above it is not used.
     QTest::newRow("value bits gap") << Rows { row(11, 0x100, 0x13, 5, 2, 13, kFieldDecimal) }
                                     << "it carries value bits [14:13], but no row carries bit 12";

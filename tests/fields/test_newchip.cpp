@@ -1,7 +1,7 @@
 // A chip added with SQL alone: the SQL blocks of data/ADDING_A_CHIP.md on
 // the bare schema give a page that converts as the guide says and exports a
-// header. Bad field rows leave the page usable, are skipped with one error
-// line each and fail the data check; a database from before
+// header. Bad field rows fail the data check and leave a page that shows
+// its settings but converts nothing; a database from before
 // registerFieldTable converts as it always did.
 #include "chipswidget.h"
 #include "chipwidget.h"
@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -126,7 +128,8 @@ private slots:
     void cleanupTestCase() { setLogSink(nullptr); }
     void init() { logLines.clear(); }
     void guideChipConvertsAndExports();
-    void badRowsAreSkipped();
+    void badRowsStopTheChip();
+    void valueBeyondItsFieldIsNotWritten();
     void olderDatabaseConvertsAsBefore();
 
 private:
@@ -200,7 +203,7 @@ void TestNewChip::guideChipConvertsAndExports()
         qPrintable(QString::fromLocal8Bit(compiler.readAllStandardError())));
 }
 
-void TestNewChip::badRowsAreSkipped()
+void TestNewChip::badRowsStopTheChip()
 {
     const QString bad = QStringLiteral(R"SQL(
 INSERT INTO itemsTable VALUES (30, 1, 0x103, 0, 1, 0, 1, 'Channel', '0', '300', '7', '', '');
@@ -233,25 +236,39 @@ INSERT INTO registerFieldTable VALUES
     for (int i = 0; i < reasons.size(); ++i)
         QCOMPARE(refused.at(i + 1), QStringLiteral("KQ9100: registerFieldTable ") + reasons.at(i));
 
-    // The page opens with every item; converting logs one line per bad row
-    // and uses the good ones as before.
+    // The page opens with every item, says which rows cannot be used and
+    // converts nothing: neither "Set" nor "Export" gives registers from half
+    // the rules.
     ChipsWidget container(guideChip());
     QVERIFY(container.chipPage()->editItem(0x103));
-    logLines.clear();
-    RegisterData data = container.collectRegData();
-    QCoreApplication::processEvents();
-    QCOMPARE(data.registers, (RegMap { { 0x00, 0x81 }, { 0x01, 0x00 }, { 0x02, 0xFA }, { 0x03, 0x08 } }));
-    QVERIFY(data.description.endsWith(descriptionLine("Channel", "7", QString())));
-    QStringList expected;
+    QVERIFY(!container.canConvert());
+    QStringList faults;
     for (const QString &reason : reasons)
-        expected << QStringLiteral("[error] KQ9100::loadDefaultRegisters() registerFieldTable ") + reason
-                + QLatin1Char('\n');
-    QCOMPARE(logLines.filter(QStringLiteral("KQ9100::")), expected);
+        faults << QStringLiteral("KQ9100: registerFieldTable ") + reason;
+    QCOMPARE(container.model()->dataFaults(), faults);
+    const auto *banner = container.findChild<QFrame *>(QStringLiteral("dataFaults"));
+    QVERIFY(banner);
+    for (const QString &fault : qAsConst(faults))
+        QVERIFY(banner->findChildren<QLabel *>().last()->text().contains(fault));
+    QVERIFY(!button(&container, QStringLiteral("Export"))->isEnabled());
+    QVERIFY(!button(&container, QStringLiteral("Set"))->isEnabled());
+    QVERIFY(container.collectRegData().registers.isEmpty());
+    DialogAnswerer dialogs;
+    QVERIFY(!container.acceptSettings(QStringLiteral("Export")));
+    QCOMPARE(dialogs.seen.size(), 1);
+    QVERIFY2(dialogs.seen.first().contains(QLatin1String("rows this program cannot use")),
+        qPrintable(dialogs.seen.first()));
+}
 
-    // A value beyond its field leaves the field at its reset value.
+void TestNewChip::valueBeyondItsFieldIsNotWritten()
+{
+    const QString error = buildDatabase(sql);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    ChipsWidget container(guideChip());
+    QVERIFY(container.canConvert());
     container.chipPage()->editItem(0x100)->setText(QStringLiteral("12"));
     logLines.clear();
-    data = container.collectRegData();
+    const RegisterData data = container.collectRegData();
     QCoreApplication::processEvents();
     QCOMPARE(data.registers.value(0x01), 0x00);
     QCOMPARE(data.registers.value(0x02), 0x19);

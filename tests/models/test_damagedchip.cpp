@@ -8,6 +8,7 @@
 #include "contentcheck.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "fieldsource.h"
 #include "fixturedatabase.h"
 #include "log.h"
 #include "settingsmodel.h"
@@ -170,6 +171,103 @@ private slots:
         const DatabaseCheck check = checkChipDatabase(DbOperator::databasePath());
         QVERIFY(!check.ok);
         QVERIFY2(check.reason.contains(QLatin1String("61500")), qPrintable(check.reason));
+    }
+
+    void registersBeyondTheLink_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("fault");
+        const QString items
+            = QStringLiteral("INSERT INTO itemsTable VALUES (40,1,257,90,0,0,1,'First','','','On','',''),"
+                             "(40,1,259,0,1,0,1,'Third','0','255','7','','');\n"
+                             "INSERT INTO registerTable VALUES (40,1,0,0,'A'),(40,2,1,0,'B');\n");
+        const QString fields = QStringLiteral("INSERT INTO registerFieldTable VALUES "
+                                              "(40,1,257,0,0,1,0,0,'',0,0,0,''),"
+                                              "(40,2,259,1,0,8,0,1,'',1,0,0,'');\n");
+        // 2^40 would read as register 0x00 if the number wrapped.
+        QTest::newRow("address beyond 32 bits")
+            << items + fields + "INSERT INTO registerTable VALUES (40,3,1099511627776,5,'FAR');\n"
+            << "KQ9040: registerTable row 3: the register address 2147483647 lies outside 0x0000..0xEFFF";
+        QTest::newRow("address below 0")
+            << items + fields + "INSERT INTO registerTable VALUES (40,3,-1,5,'NEG');\n"
+            << "KQ9040: registerTable row 3: the register address -1 lies outside";
+        QTest::newRow("address past the item codes")
+            << items + fields + "INSERT INTO registerTable VALUES (40,3,61440,5,'HIGH');\n"
+            << "the register address 61440 lies outside 0x0000..0xEFFF";
+        QTest::newRow("address twice")
+            << items + fields + "INSERT INTO registerTable VALUES (40,3,1,5,'B2');\n"
+            << "KQ9040: registerTable row 3: register 0x0001 is listed by row 2 already";
+        QTest::newRow("value bits beyond int")
+            << items + fields
+                + "INSERT INTO registerFieldTable VALUES (40,3,259,1,0,8,1099511627776,1,'',1,0,0,'');\n"
+            << "KQ9040: registerFieldTable row 3 (item 0x0103, register 0x01): value bits";
+        QTest::newRow("field of a register beyond the link")
+            << items
+                + "INSERT INTO registerTable VALUES (40,3,4294967296,5,'FAR');\n"
+                  "INSERT INTO registerFieldTable VALUES (40,1,257,4294967296,0,1,0,0,'',0,0,0,'');\n"
+            << "registerFieldTable row 1 (item 0x0101, register 0x7FFFFFFF): register 0x7FFFFFFF is not in";
+    }
+
+    // Nothing of the chip converts, the page says why, and the data update
+    // refuses such a database.
+    void registersBeyondTheLink()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, fault);
+        QVERIFY(build(rows).isEmpty());
+
+        DbOperator db;
+        SettingsModel model;
+        QVERIFY(model.load(db, chip40(), false));
+        model.start();
+        const QString faults = model.dataFaults().join(QLatin1Char('\n'));
+        QVERIFY2(faults.contains(fault), qPrintable(faults));
+        QVERIFY(model.convert().registers.isEmpty());
+
+        ChipsWidget page(chip40());
+        QVERIFY(!page.canConvert());
+        QVERIFY(page.findChild<QWidget *>(QStringLiteral("dataFaults")));
+        QVERIFY(page.collectRegData().registers.isEmpty());
+
+        const DatabaseCheck check = checkChipDatabase(DbOperator::databasePath());
+        QStringList fieldErrors = checkRegisterFields(db);
+        QVERIFY2(!check.ok || !fieldErrors.isEmpty(), qPrintable(check.reason));
+    }
+
+    // A chip far larger than any page is refused before its rows are read,
+    // and the data update refuses the database.
+    void oversizedChipIsRefused_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("fault");
+        const QString many
+            = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) ");
+        QTest::newRow("items") << many.arg(4097)
+                + "INSERT INTO itemsTable SELECT 40,1,1000+x,0,0,0,1,'I','','','0','','' FROM n;\n"
+                               << "itemsTable holds 4097 rows of KQ9040; a chip may have at most 4096";
+        QTest::newRow("item links")
+            << many.arg(16385)
+                + "INSERT INTO itemsLinkTable SELECT 40,x,257,0,258,0,1,'','','','','','' FROM n;\n"
+            << "itemsLinkTable holds 16385 rows of KQ9040; a chip may have at most 16384";
+        QTest::newRow("options") << many.arg(65537) + "INSERT INTO optionTable SELECT 100,x,'o','' FROM n;\n"
+                                 << "optionTable holds 65541 rows; a chip database may have at most 65536";
+    }
+
+    void oversizedChipIsRefused()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, fault);
+        QVERIFY(build(rows).isEmpty());
+        DbOperator db;
+        SettingsModel model;
+        QString error;
+        QVERIFY(!model.load(db, chip40(), false, &error));
+        QCOMPARE(error, fault);
+        QVERIFY(model.eids().isEmpty());
+
+        const DatabaseCheck check = checkChipDatabase(DbOperator::databasePath());
+        QVERIFY(!check.ok);
+        QVERIFY2(check.reason.contains(fault), qPrintable(check.reason));
     }
 
     // A chip the catalogue does not have is an error, not every chip's rows.
