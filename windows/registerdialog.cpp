@@ -200,6 +200,9 @@ void RegisterDialog::loadRegisters()
     QVector<RegisterInfo> rows;
     DbOperator().findRegTable(rows, chip.cid, 0);
     for (const RegisterInfo &reg : qAsConst(rows)) {
+        // The board cannot be asked for such an address; the page says so.
+        if (!isChipRegisterAddress(reg.rid))
+            continue;
         registers[reg.rid] = quint8(reg.value & 0xFF);
         if (reg.rid > 0xFF)
             wideNames = true;
@@ -241,7 +244,7 @@ void RegisterDialog::loadNotes()
             itemNames.insert(item.eid, item.name);
         for (const RegisterFieldInfo &row : qAsConst(fieldRows)) {
             // Rows the conversion would refuse name no bits of a byte either.
-            if (row.lsb < 0 || row.width <= 0 || row.lsb + row.width > 8)
+            if (row.lsb < 0 || row.lsb > 7 || row.width <= 0 || row.width > 8 - row.lsb)
                 continue;
             describedFields[row.rid].append(
                 { itemNames.value(row.eid, QString::asprintf("0x%04X", unsigned(row.eid))), row.lsb,
