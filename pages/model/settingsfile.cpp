@@ -227,6 +227,151 @@ void rerunLink(
         applyEntry(model, *entry);
 }
 
+// Enabled states that the order of edits decided: a link that switches a
+// setting on with no link switching it off again, or an interlock that only
+// acts while another setting is on. The file holds the state, not the path
+// to it, so the path is searched: each step is tried on a snapshot and kept
+// only where every value stays the file's and fewer states differ.
+//
+// A step costs a pass over the settings, so the number of steps is bounded
+// and the whole search stays linear in the file, whatever it holds (a state
+// changed by hand has no path at all, and an unbounded search for one took
+// seconds). The steps most likely to help come first: the links that set the
+// saved state, then one list of the setting's own group moved away and back,
+// then the other lists, then two lists of its group together. Saved pages
+// need a few dozen steps at most; what is still different is a warning.
+class EnabledSearch
+{
+public:
+    static constexpr int kMaxSteps = 400;
+
+    EnabledSearch(SettingsModel &model, const QList<int> &eids,
+        const QHash<int, const SettingsDocument::Entry *> &byEid)
+        : model(model)
+        , eids(eids)
+        , byEid(byEid)
+    {
+    }
+
+    void run()
+    {
+        remaining = differing().size();
+        if (done())
+            return;
+        QHash<int, QVector<const ItemsLinkInfo *>> linksTo;
+        for (const ItemsLinkInfo &link : model.itemLinkRows())
+            linksTo[link.eid].append(&link);
+        for (int eid : differing()) {
+            const SettingsDocument::Entry &entry = *byEid.value(eid);
+            for (const ItemsLinkInfo *link : linksTo.value(eid)) {
+                if (done())
+                    return;
+                if ((link->enabled != 0) != entry.enabled || !isList(link->activeEid))
+                    continue;
+                if (tryStep([&] { rerunLink(model, *link, byEid); }))
+                    break;
+            }
+        }
+
+        // The lists of the groups where states differ come first.
+        QSet<int> groups;
+        for (int eid : differing())
+            groups.insert(model.item(eid)->gid());
+        QList<int> near;
+        QList<int> far;
+        for (int eid : qAsConst(eids)) {
+            // A list of one option cannot move away and back.
+            if (byEid.value(eid)->hasIndex && model.item(eid)->control.options.size() > 1)
+                (groups.contains(model.item(eid)->gid()) ? near : far) << eid;
+        }
+        for (const QList<int> *lists : { &near, &far }) {
+            for (int a : *lists) {
+                const int options = model.item(a)->control.options.size();
+                for (int away = 0; away < options; ++away) {
+                    if (done())
+                        return;
+                    if (away != byEid.value(a)->index && tryStep([&] { model.setIndex(a, away); }))
+                        break;
+                }
+            }
+        }
+        for (int a : qAsConst(near)) {
+            for (int b : qAsConst(near)) {
+                if (a != b)
+                    tryPair(a, b);
+                if (done())
+                    return;
+            }
+        }
+    }
+
+private:
+    bool isList(int eid) const { return model.hasItem(eid) && model.item(eid)->control.listMode; }
+
+    QList<int> differing() const
+    {
+        QList<int> out;
+        for (int eid : eids) {
+            const SettingsDocument::Entry &entry = *byEid.value(eid);
+            if (entry.hasEnabled && model.item(eid)->enabled != entry.enabled)
+                out << eid;
+        }
+        return out;
+    }
+
+    bool valuesHold() const
+    {
+        return std::all_of(
+            eids.cbegin(), eids.cend(), [&](int eid) { return holdsEntry(model, *byEid.value(eid)); });
+    }
+
+    bool done() const { return steps >= kMaxSteps || remaining == 0; }
+
+    // Both lists away at once, then back: an interlock that acts only while
+    // another setting is on.
+    void tryPair(int a, int b)
+    {
+        const int optionsA = model.item(a)->control.options.size();
+        const int optionsB = model.item(b)->control.options.size();
+        for (int awayA = 0; awayA < optionsA; ++awayA) {
+            for (int awayB = 0; awayB < optionsB; ++awayB) {
+                if (done())
+                    return;
+                if (awayA == byEid.value(a)->index || awayB == byEid.value(b)->index)
+                    continue;
+                if (tryStep([&] {
+                        model.setIndex(a, awayA);
+                        model.setIndex(b, awayB);
+                        applyEntry(model, *byEid.value(a));
+                        applyEntry(model, *byEid.value(b));
+                    }))
+                    return;
+            }
+        }
+    }
+
+    bool tryStep(const std::function<void()> &step)
+    {
+        ++steps;
+        const SettingsModel::Snapshot state = model.snapshot();
+        step();
+        for (int eid : eids)
+            applyEntry(model, *byEid.value(eid));
+        const int now = differing().size();
+        if (valuesHold() && now < remaining) {
+            remaining = now;
+            return true;
+        }
+        model.restore(state);
+        return false;
+    }
+
+    SettingsModel &model;
+    const QList<int> &eids;
+    const QHash<int, const SettingsDocument::Entry *> &byEid;
+    int steps = 0;
+    int remaining = 0;
+};
 } // namespace
 
 bool applySettings(
@@ -259,90 +404,21 @@ bool applySettings(
 
     // Settings whose changes drive others first, then every setting, then
     // once more: a later setting's rules may have touched an earlier one.
+    // The file is one edit: each setting is no edit of its own to compare
+    // the whole page for.
     QList<int> eids = byEid.keys();
     std::sort(eids.begin(), eids.end());
-    const QSet<int> driving = model.drivingItems();
-    for (int eid : qAsConst(eids))
-        if (driving.contains(eid))
-            applyEntry(model, *byEid.value(eid));
-    for (int round = 0; round < 2; ++round)
+    model.asOneEdit([&] {
+        const QSet<int> driving = model.drivingItems();
         for (int eid : qAsConst(eids))
-            applyEntry(model, *byEid.value(eid));
+            if (driving.contains(eid))
+                applyEntry(model, *byEid.value(eid));
+        for (int round = 0; round < 2; ++round)
+            for (int eid : qAsConst(eids))
+                applyEntry(model, *byEid.value(eid));
 
-    // Enabled states the order of edits decided. First run once more a link
-    // that sets a saved state; then, for states the chip's interlocks
-    // decide, move one list away and back. A step is kept where every value
-    // stays the file's and fewer states differ.
-    auto valuesHold = [&] {
-        return std::all_of(
-            eids.cbegin(), eids.cend(), [&](int eid) { return holdsEntry(model, *byEid.value(eid)); });
-    };
-    auto enabledDiffers = [&] {
-        int n = 0;
-        for (int eid : qAsConst(eids)) {
-            const SettingsDocument::Entry &entry = *byEid.value(eid);
-            n += entry.hasEnabled && model.item(eid)->enabled != entry.enabled ? 1 : 0;
-        }
-        return n;
-    };
-    auto tryStep = [&](const std::function<void()> &step) {
-        const int before = enabledDiffers();
-        const SettingsModel::Snapshot state = model.snapshot();
-        step();
-        for (int other : qAsConst(eids))
-            applyEntry(model, *byEid.value(other));
-        if (valuesHold() && enabledDiffers() < before)
-            return true;
-        model.restore(state);
-        return false;
-    };
-    for (int eid : qAsConst(eids)) {
-        const SettingsDocument::Entry &entry = *byEid.value(eid);
-        if (!entry.hasEnabled || model.item(eid)->enabled == entry.enabled)
-            continue;
-        for (const ItemsLinkInfo &link : model.itemLinkRows()) {
-            if (link.eid != eid || (link.enabled != 0) != entry.enabled || !model.hasItem(link.activeEid)
-                || !model.item(link.activeEid)->control.listMode)
-                continue;
-            if (tryStep([&] { rerunLink(model, link, byEid); }))
-                break;
-        }
-    }
-    QList<int> lists;
-    for (int eid : qAsConst(eids))
-        if (byEid.value(eid)->hasIndex)
-            lists << eid;
-    // One list away and back; then two, the second moved while the first is
-    // away (an interlock that only acts while another setting is on).
-    for (int a : qAsConst(lists)) {
-        if (enabledDiffers() == 0)
-            break;
-        const int options = model.item(a)->control.options.size();
-        for (int away = 0; away < options; ++away)
-            if (away != byEid.value(a)->index && tryStep([&] { model.setIndex(a, away); }))
-                break;
-    }
-    for (int a : qAsConst(lists)) {
-        for (int b : qAsConst(lists)) {
-            if (enabledDiffers() == 0 || a == b)
-                continue;
-            const int optionsA = model.item(a)->control.options.size();
-            const int optionsB = model.item(b)->control.options.size();
-            bool done = false;
-            for (int awayA = 0; awayA < optionsA && !done; ++awayA) {
-                for (int awayB = 0; awayB < optionsB && !done; ++awayB) {
-                    if (awayA == byEid.value(a)->index || awayB == byEid.value(b)->index)
-                        continue;
-                    done = tryStep([&] {
-                        model.setIndex(a, awayA);
-                        model.setIndex(b, awayB);
-                        applyEntry(model, *byEid.value(a));
-                        applyEntry(model, *byEid.value(b));
-                    });
-                }
-            }
-        }
-    }
+        EnabledSearch(model, eids, byEid).run();
+    });
 
     for (int eid : qAsConst(eids)) {
         const SettingsDocument::Entry &entry = *byEid.value(eid);

@@ -79,6 +79,9 @@ bool SettingsModel::Snapshot::operator==(const Snapshot &o) const
     if (shownTabs != o.shownTabs || panelIndex != o.panelIndex || panelTitles != o.panelTitles
         || items.size() != o.items.size())
         return false;
+    // Every edit compares two snapshots; most of them share their settings.
+    if (items.isSharedWith(o.items))
+        return true;
     for (auto a = items.cbegin(), b = o.items.cbegin(); a != items.cend(); ++a, ++b) {
         const SettingItem &x = a.value();
         const SettingItem &y = b.value();

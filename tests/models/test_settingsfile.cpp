@@ -159,6 +159,39 @@ private slots:
             qInfo("%d of %u saved pages opened with a warning", warned, seeds);
     }
 
+    // Flags no order of edits reaches (changed by hand, every one of them):
+    // the page opens with the file's values, and every flag it could not
+    // bring back is said.
+    void flagsChangedByHandAreSaid()
+    {
+        auto model = freshModel(QStringLiteral("KQ3530A"));
+        QJsonObject root = QJsonDocument::fromJson(settingsJson(*model)).object();
+        QJsonArray entries = root.value(QStringLiteral("settings")).toArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            QJsonObject entry = entries.at(i).toObject();
+            entry.insert(QStringLiteral("enabled"), !entry.value(QStringLiteral("enabled")).toBool());
+            entries.replace(i, entry);
+        }
+        root.insert(QStringLiteral("settings"), entries);
+
+        DbOperator db;
+        QString error;
+        QStringList warnings;
+        auto opened = openSettingsBytes(db, QJsonDocument(root).toJson(), false, &error, &warnings);
+        QVERIFY2(opened, qPrintable(error));
+        QVERIFY(warnings.contains(
+            QStringLiteral("Frequency (0x0100) is switched on; it was saved switched off")));
+        int differing = 0;
+        for (const QJsonValue &value : qAsConst(entries)) {
+            const QJsonObject entry = value.toObject();
+            const int eid = entry.value(QStringLiteral("eid")).toInt();
+            QCOMPARE(opened->text(eid), entry.value(QStringLiteral("text")).toString());
+            differing += opened->isEnabled(eid) != entry.value(QStringLiteral("enabled")).toBool() ? 1 : 0;
+        }
+        QCOMPARE(warnings.filter(QStringLiteral("it was saved switched")).size(), differing);
+        QVERIFY(differing > 0);
+    }
+
     void fileOfAnotherChipOpensThatChip()
     {
         auto model = freshModel(QStringLiteral("KQ3510A"));
