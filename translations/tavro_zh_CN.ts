@@ -891,6 +891,22 @@ Close other programs that use it, or repair or replace the file, then try again.
 
 %2</translation>
     </message>
+    <message>
+        <source>0x%1 %2 = 0x%3</source>
+        <translation>0x%1 %2 = 0x%3</translation>
+    </message>
+    <message>
+        <source>0x%1 %2: no setting gives it</source>
+        <translation>0x%1 %2：没有设置给出该寄存器</translation>
+    </message>
+    <message>
+        <source>No value came from %1 for these registers; they keep the page&apos;s values:
+
+%2</source>
+        <translation>%1中没有以下寄存器的值；它们保留页面的值：
+
+%2</translation>
+    </message>
 </context>
 <context>
     <name>MapImport</name>
