@@ -339,6 +339,7 @@ int runShow(Context &c)
     page.model = prepared.model.get();
     page.data = prepared.model->convert();
     page.unrepresented = prepared.unrepresented;
+    page.absent = prepared.absent;
     page.imported = isSet(c, QStringLiteral("import"));
     if (c.json)
         printJson(c, pageJson(page));
@@ -368,6 +369,7 @@ int runExport(Context &c)
     SettingsModel &model = *prepared.model;
     warn(c, prepared.warnings);
     warn(c, unrepresentedLines(prepared.unrepresented));
+    warn(c, absentLines(prepared.absent, value(c, QStringLiteral("import"))));
     const QStringList problems = problemLines(model);
     if (!problems.isEmpty())
         return fail(c, kExitFailure,
@@ -409,7 +411,8 @@ int runExport(Context &c)
             QJsonObject { { QStringLiteral("file"), value(c, QStringLiteral("output")) },
                 { QStringLiteral("format"), format }, { QStringLiteral("bytes"), bytes.size() },
                 { QStringLiteral("registers"), data.registers.size() },
-                { QStringLiteral("unrepresented"), unrepresentedJson(prepared.unrepresented) } });
+                { QStringLiteral("unrepresented"), unrepresentedJson(prepared.unrepresented) },
+                { QStringLiteral("absent"), absentJson(prepared.absent) } });
     return kExitSuccess;
 }
 
@@ -467,6 +470,7 @@ int runWrite(Context &c)
         return fail(c, prepared.exitCode, prepared.error);
     SettingsModel &model = *prepared.model;
     warn(c, prepared.warnings);
+    warn(c, absentLines(prepared.absent, value(c, QStringLiteral("import"))));
     // A board must get what the file says or nothing.
     if (!prepared.unrepresented.isEmpty())
         return fail(c, kExitFailure,
@@ -581,6 +585,7 @@ int runRead(Context &c)
         page.model = model;
         page.data = imported.model->convert();
         page.unrepresented = imported.unrepresented;
+        page.absent = imported.absent;
         page.imported = true;
     }
 
@@ -592,6 +597,7 @@ int runRead(Context &c)
         bytes = rfConfigHeaderBytes(outputName(c), headerVersion(db), when, data);
     } else if (format == QLatin1String("settings")) {
         warn(c, unrepresentedLines(imported.unrepresented));
+        warn(c, absentLines(imported.absent, QStringLiteral("the board's answer")));
         bytes = settingsJson(*imported.model);
     } else if (format == QLatin1String("json") || c.json) {
         const auto numbers = [](const QList<int> &list) {

@@ -170,6 +170,43 @@ QString unrepresentedText(const QVector<UnrepresentedRegister> &registers)
     return textTable(rows);
 }
 
+QJsonArray absentJson(const QVector<AbsentRegister> &registers)
+{
+    QJsonArray list;
+    for (const AbsentRegister &r : registers)
+        list.append(QJsonObject {
+            { QStringLiteral("address"), r.address },
+            { QStringLiteral("name"), orNull(r.name) },
+            { QStringLiteral("default"), r.value >= 0 ? QJsonValue(r.value) : QJsonValue() },
+        });
+    return list;
+}
+
+QString absentText(const QVector<AbsentRegister> &registers)
+{
+    QVector<QStringList> rows { { QStringLiteral("ADDRESS"), QStringLiteral("NAME"),
+        QStringLiteral("DEFAULT") } };
+    for (const AbsentRegister &r : registers)
+        rows << QStringList { hexByte(r.address), r.name,
+            r.value >= 0 ? hexByte(r.value) : QStringLiteral("-") };
+    return textTable(rows);
+}
+
+QStringList absentLines(const QVector<AbsentRegister> &registers, const QString &source)
+{
+    if (registers.isEmpty())
+        return {};
+    QStringList kept;
+    for (const AbsentRegister &r : registers)
+        kept << QStringLiteral("%1%2 (%3)")
+                    .arg(hexByte(r.address), r.name.isEmpty() ? QString() : QStringLiteral(" ") + r.name,
+                        r.value >= 0 ? hexByte(r.value) : QStringLiteral("no setting gives it"));
+    return { QStringLiteral("%1 holds no value for %2 registers of the chip; they keep the page's values: %3")
+                 .arg(source)
+                 .arg(registers.size())
+                 .arg(kept.join(QStringLiteral(", "))) };
+}
+
 QJsonObject pageJson(const PageReport &page)
 {
     const SettingsModel &model = *page.model;
@@ -217,8 +254,10 @@ QJsonObject pageJson(const PageReport &page)
         { QStringLiteral("description"),
             QJsonArray::fromStringList(descriptionLines(page.data.description)) },
     };
-    if (page.imported)
+    if (page.imported) {
         out.insert(QStringLiteral("unrepresented"), unrepresentedJson(page.unrepresented));
+        out.insert(QStringLiteral("absent"), absentJson(page.absent));
+    }
     return out;
 }
 
@@ -252,6 +291,8 @@ QString pageText(const PageReport &page)
         out += QStringLiteral("\nNot represented\n");
         out += page.unrepresented.isEmpty() ? QStringLiteral("none\n")
                                             : unrepresentedText(page.unrepresented);
+        out += QStringLiteral("\nAbsent from the import (the page's values kept)\n");
+        out += page.absent.isEmpty() ? QStringLiteral("none\n") : absentText(page.absent);
     }
     return out;
 }

@@ -40,6 +40,7 @@ struct PageReport
     const SettingsModel *model = nullptr;
     RegisterData data; // the page's conversion
     QVector<UnrepresentedRegister> unrepresented;
+    QVector<AbsentRegister> absent; // the chip's registers the map did not hold
     bool imported = false; // the page came from a register map
 };
 [[nodiscard]] QJsonObject pageJson(const PageReport &page);
@@ -50,6 +51,13 @@ struct PageReport
 [[nodiscard]] QString registersText(const QMap<int, int> &registers, const SettingsModel *model);
 [[nodiscard]] QJsonArray unrepresentedJson(const QVector<UnrepresentedRegister> &registers);
 [[nodiscard]] QString unrepresentedText(const QVector<UnrepresentedRegister> &registers);
+// "default": what the page gives the register; null when no setting does.
+[[nodiscard]] QJsonArray absentJson(const QVector<AbsentRegister> &registers);
+[[nodiscard]] QString absentText(const QVector<AbsentRegister> &registers);
+// The line for standard error: what `source` (a file, the board's answer)
+// left out of the chip's registers and the values they keep; none when it
+// left out none.
+[[nodiscard]] QStringList absentLines(const QVector<AbsentRegister> &registers, const QString &source);
 
 // Boards: one line each (port, board id, registers written, verified, time,
 // verdict), and their JSON.

@@ -173,6 +173,7 @@ PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request,
             return refused(kExitFailure, imported.error);
         result.model = std::move(imported.model);
         result.unrepresented = imported.unrepresented;
+        result.absent = imported.absent;
         result.warnings += imported.problems;
     }
 

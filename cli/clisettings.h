@@ -29,6 +29,7 @@ struct PreparedSettings
 {
     std::unique_ptr<SettingsModel> model;
     QVector<UnrepresentedRegister> unrepresented; // what --import could not represent
+    QVector<AbsentRegister> absent; // the chip's registers --import did not hold
     QStringList warnings; // said on standard error, nothing refused
     int exitCode = 0;
     QString error;

@@ -34,6 +34,20 @@ QString tooLarge()
         .arg(kMaxExportedFileBytes);
 }
 
+// What a line holds where something else was expected: its text in quotes,
+// or, for a byte that shows as nothing or as garbage (a NUL, a control byte,
+// a byte outside ASCII), the byte's value.
+QString foundText(const QByteArray &text)
+{
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (text.size() == 1 && !printable(text.at(0)))
+        return ExportedFile::tr("the byte %1").arg(hex(quint8(text.at(0)), 2));
+    QString shown;
+    for (char c : text)
+        shown += printable(c) ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + hex(quint8(c), 2).mid(2);
+    return ExportedFile::tr("\"%1\"").arg(shown);
+}
+
 struct Token
 {
     enum Kind { End, Identifier, Number, Punctuation };
@@ -57,6 +71,33 @@ bool isIdentifierChar(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// A line ends at LF, CR or CR LF: headers come from every kind of editor,
+// old Mac ones included, and a mix is read line by line as it stands.
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The bytes of the line end at pos: 2 for CR LF, 1 for a lone CR or LF, 0
+// for anything else.
+int lineEndLength(const QByteArray &data, int pos)
+{
+    if (pos >= data.size() || !isLineEnd(data.at(pos)))
+        return 0;
+    return data.at(pos) == '\r' && pos + 1 < data.size() && data.at(pos + 1) == '\n' ? 2 : 1;
+}
+
+int countLineEnds(const QByteArray &data, int from, int to)
+{
+    int lines = 0;
+    while (from < to) {
+        const int length = lineEndLength(data, from);
+        lines += length > 0 ? 1 : 0;
+        from += std::max(length, 1);
+    }
+    return lines;
 }
 
 // The C tokens of a header, one at a time: comments, preprocessor lines and
@@ -114,18 +155,17 @@ private:
     {
         while (pos < data.size()) {
             const char c = data.at(pos);
-            if (c == '\n') {
+            if (const int length = lineEndLength(data, pos)) {
                 ++line;
-                ++pos;
+                pos += length;
                 atLineStart = true;
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            } else if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
                 ++pos;
             } else if (c == '/' && pos + 1 < data.size() && data.at(pos + 1) == '*') {
                 if (!skipBlockComment(error))
                     return false;
             } else if (c == '/' && pos + 1 < data.size() && data.at(pos + 1) == '/') {
-                while (pos < data.size() && data.at(pos) != '\n')
-                    ++pos;
+                skipToLineEnd();
             } else if (c == '#' && atLineStart) {
                 if (!skipDirective(error))
                     return false;
@@ -144,7 +184,7 @@ private:
             error = ExportedFile::tr("line %1: a comment that never ends").arg(startLine);
             return false;
         }
-        line += int(std::count(data.constBegin() + pos, data.constBegin() + end, '\n'));
+        line += countLineEnds(data, pos, end);
         pos = end + 2;
         return true;
     }
@@ -154,17 +194,16 @@ private:
     {
         while (pos < data.size()) {
             const char c = data.at(pos);
-            if (c == '\n')
+            if (isLineEnd(c))
                 return true;
-            if (c == '\\' && pos + 1 < data.size() && data.at(pos + 1) == '\n') {
-                pos += 2;
+            if (c == '\\' && lineEndLength(data, pos + 1) > 0) {
+                pos += 1 + lineEndLength(data, pos + 1);
                 ++line;
             } else if (c == '/' && pos + 1 < data.size() && data.at(pos + 1) == '*') {
                 if (!skipBlockComment(error))
                     return false;
             } else if (c == '/' && pos + 1 < data.size() && data.at(pos + 1) == '/') {
-                while (pos < data.size() && data.at(pos) != '\n')
-                    ++pos;
+                skipToLineEnd();
             } else {
                 ++pos;
             }
@@ -177,13 +216,20 @@ private:
     void skipLiteral(char quote)
     {
         ++pos;
-        while (pos < data.size() && data.at(pos) != '\n') {
+        while (pos < data.size() && !isLineEnd(data.at(pos))) {
             const char c = data.at(pos++);
-            if (c == '\\' && pos < data.size() && data.at(pos) != '\n')
+            if (c == '\\' && pos < data.size() && !isLineEnd(data.at(pos)))
                 ++pos;
             else if (c == quote)
                 return;
         }
+    }
+
+    // To the line end, which is left for skipSpace to count.
+    void skipToLineEnd()
+    {
+        while (pos < data.size() && !isLineEnd(data.at(pos)))
+            ++pos;
     }
 
     const QByteArray &data;
@@ -328,9 +374,8 @@ private:
             return false;
         if (t.is(c))
             return true;
-        return fail(ExportedFile::tr("line %1: expected %2, found \"%3\"")
-                        .arg(t.line)
-                        .arg(what, QString::fromLatin1(t.text)));
+        return fail(
+            ExportedFile::tr("line %1: expected %2, found %3").arg(t.line).arg(what, foundText(t.text)));
     }
 
     // A number, optionally negative; its text as written goes to `written`.
@@ -348,9 +393,8 @@ private:
         line = t.line;
         const CNumber n = parseCNumber(t.text);
         if (t.kind != Token::Number || !n.valid)
-            return fail(ExportedFile::tr("line %1: expected %2, found \"%3\"")
-                            .arg(t.line)
-                            .arg(what, QString::fromLatin1(t.text)));
+            return fail(
+                ExportedFile::tr("line %1: expected %2, found %3").arg(t.line).arg(what, foundText(t.text)));
         written = (negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(t.text);
         // A negative or huge number is outside every range.
         value = n.huge || (negative && n.value != 0) ? -1 : n.value;
@@ -369,9 +413,9 @@ private:
             if (t.is('}'))
                 return true;
             if (!t.is('{'))
-                return fail(ExportedFile::tr("line %1: expected \"{\" of an address/value pair, found \"%2\"")
+                return fail(ExportedFile::tr("line %1: expected \"{\" of an address/value pair, found %2")
                                 .arg(t.line)
-                                .arg(QString::fromLatin1(t.text)));
+                                .arg(foundText(t.text)));
             qint64 address = 0;
             qint64 value = 0;
             QString addressText;
@@ -388,9 +432,9 @@ private:
             if (close.is(',') && !take(close, openLine))
                 return false;
             if (!close.is('}'))
-                return fail(ExportedFile::tr("line %1: expected \"}\" after the value, found \"%2\"")
+                return fail(ExportedFile::tr("line %1: expected \"}\" after the value, found %2")
                                 .arg(close.line)
-                                .arg(QString::fromLatin1(close.text)));
+                                .arg(foundText(close.text)));
             if (address < 0 || address > kMaxExportedAddress)
                 return fail(ExportedFile::tr("line %1: the address %2 is outside 0x0000..%3")
                                 .arg(line)
@@ -413,9 +457,9 @@ private:
             if (t.is('}'))
                 return true;
             if (!t.is(','))
-                return fail(ExportedFile::tr("line %1: expected \",\" or \"}\" after a pair, found \"%2\"")
+                return fail(ExportedFile::tr("line %1: expected \",\" or \"}\" after a pair, found %2")
                                 .arg(t.line)
-                                .arg(QString::fromLatin1(t.text)));
+                                .arg(foundText(t.text)));
         }
     }
 

@@ -25,12 +25,13 @@ struct ExportedRegisters
 };
 
 // An rf_config[][2] = { {address, value}, ... }; definition anywhere in a C
-// header: comments, preprocessor lines, blanks and line breaks anywhere,
-// pairs in any order, numbers in hexadecimal, decimal or octal as C reads
-// them (with or without a u/l suffix), a trailing comma or none. Refused: no
-// such definition or more than one, a malformed list, an address twice, an
-// address or value out of range, an empty list, an unterminated comment, a
-// file larger than kMaxExportedFileBytes.
+// header: comments, preprocessor lines, blanks and line breaks anywhere
+// (LF, CR or CR LF, each one line in the messages), pairs in any order,
+// numbers in hexadecimal, decimal or octal as C reads them (with or without
+// a u/l suffix), a trailing comma or none. Refused: no such definition or
+// more than one, a malformed list, an address twice, an address or value out
+// of range, an empty list, an unterminated comment, a file larger than
+// kMaxExportedFileBytes.
 [[nodiscard]] ExportedRegisters parseRfConfigHeader(const QByteArray &bytes);
 
 // A .sbin image: two bytes per register, the value's low byte then a zero

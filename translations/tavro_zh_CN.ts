@@ -363,16 +363,8 @@ Close other programs that use it, or repair or replace the file, then try again.
         <translation>文件在 rf_config 内部结束（始于第 %1 行）</translation>
     </message>
     <message>
-        <source>line %1: expected %2, found &quot;%3&quot;</source>
-        <translation>第 %1 行：应为%2，实际为“%3”</translation>
-    </message>
-    <message>
         <source>&quot;{&quot; after rf_config[][2] =</source>
         <translation>rf_config[][2] = 之后的“{”</translation>
-    </message>
-    <message>
-        <source>line %1: expected &quot;{&quot; of an address/value pair, found &quot;%2&quot;</source>
-        <translation>第 %1 行：应为地址/值对的“{”，实际为“%2”</translation>
     </message>
     <message>
         <source>a register address</source>
@@ -387,10 +379,6 @@ Close other programs that use it, or repair or replace the file, then try again.
         <translation>寄存器值</translation>
     </message>
     <message>
-        <source>line %1: expected &quot;}&quot; after the value, found &quot;%2&quot;</source>
-        <translation>第 %1 行：值之后应为“}”，实际为“%2”</translation>
-    </message>
-    <message>
         <source>line %1: the address %2 is outside 0x0000..%3</source>
         <translation>第 %1 行：地址 %2 超出 0x0000..%3</translation>
     </message>
@@ -401,10 +389,6 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>line %1: the address %2 appears a second time (first on line %3)</source>
         <translation>第 %1 行：地址 %2 第二次出现（首次在第 %3 行）</translation>
-    </message>
-    <message>
-        <source>line %1: expected &quot;,&quot; or &quot;}&quot; after a pair, found &quot;%2&quot;</source>
-        <translation>第 %1 行：地址/值对之后应为“,”或“}”，实际为“%2”</translation>
     </message>
     <message>
         <source>the chip has no registers to read a .sbin image for</source>
@@ -429,6 +413,30 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>the byte %1</source>
+        <translation>字节 %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>line %1: expected %2, found %3</source>
+        <translation>第 %1 行：应为%2，实际为%3</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;{&quot; of an address/value pair, found %2</source>
+        <translation>第 %1 行：应为地址/值对的“{”，实际为%2</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;}&quot; after the value, found %2</source>
+        <translation>第 %1 行：值之后应为“}”，实际为%2</translation>
+    </message>
+    <message>
+        <source>line %1: expected &quot;,&quot; or &quot;}&quot; after a pair, found %2</source>
+        <translation>第 %1 行：地址/值对之后应为“,”或“}”，实际为%2</translation>
     </message>
 </context>
 <context>
@@ -910,6 +918,22 @@ Close other programs that use it, or repair or replace the file, then try again.
 
 %2</source>
         <translation>已根据%1填写页面，但页面无法表示以下寄存器：
+
+%2</translation>
+    </message>
+    <message>
+        <source>0x%1 %2 = 0x%3</source>
+        <translation>0x%1 %2 = 0x%3</translation>
+    </message>
+    <message>
+        <source>0x%1 %2: no setting gives it</source>
+        <translation>0x%1 %2：没有设置给出该寄存器</translation>
+    </message>
+    <message>
+        <source>No value came from %1 for these registers; they keep the page&apos;s values:
+
+%2</source>
+        <translation>%1中没有以下寄存器的值；它们保留页面的值：
 
 %2</translation>
     </message>

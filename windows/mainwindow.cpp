@@ -732,8 +732,23 @@ void MainWindow::importMap(const QMap<int, int> &registers, const QString &sourc
                      .arg(r.value, 2, 16, QLatin1Char('0'))
                      .arg(r.reason);
     lines << imported.problems;
+    // Registers the source left out are no fault, but the user must not take
+    // the page's values there for ones that came from the source.
+    QStringList absent;
+    for (const AbsentRegister &r : imported.absent)
+        absent << (r.value >= 0
+                ? tr("0x%1 %2 = 0x%3")
+                      .arg(r.address, 2, 16, QLatin1Char('0'))
+                      .arg(r.name)
+                      .arg(r.value, 2, 16, QLatin1Char('0'))
+                : tr("0x%1 %2: no setting gives it").arg(r.address, 2, 16, QLatin1Char('0')).arg(r.name));
+    QStringList paragraphs;
     if (!lines.isEmpty())
-        QMessageBox::information(this, tr("Tips"),
-            tr("The page was filled from %1, but it cannot represent these registers:\n\n%2")
-                .arg(source, lines.join(QLatin1Char('\n'))));
+        paragraphs << tr("The page was filled from %1, but it cannot represent these registers:\n\n%2")
+                          .arg(source, lines.join(QLatin1Char('\n')));
+    if (!absent.isEmpty())
+        paragraphs << tr("No value came from %1 for these registers; they keep the page's values:\n\n%2")
+                          .arg(source, absent.join(QLatin1Char('\n')));
+    if (!paragraphs.isEmpty())
+        QMessageBox::information(this, tr("Tips"), paragraphs.join(QStringLiteral("\n\n")));
 }

@@ -280,6 +280,26 @@ bool decodedInterval(const RegisterFieldInfo &encoding, qint64 number, double &l
     return std::isfinite(lo) && std::isfinite(hi);
 }
 
+// The chip's registers the map leaves out, with what the page now gives
+// them: the import carries on without them, and the user should know which
+// values came from the page rather than from the map.
+QVector<AbsentRegister> absentRegisters(SettingsModel &model, const QMap<int, int> &map)
+{
+    QVector<int> addresses;
+    for (const RegisterInfo &r : model.registers())
+        if (!map.contains(r.rid))
+            addresses << r.rid;
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    QVector<AbsentRegister> out;
+    if (addresses.isEmpty())
+        return out;
+    const RegisterData data = model.convert();
+    for (int address : qAsConst(addresses))
+        out.append({ address, model.registerName(address), data.registers.value(address, -1) });
+    return out;
+}
+
 } // namespace
 
 QVector<int> MapImport::unrepresentedAddresses() const
@@ -374,6 +394,7 @@ MapImport importRegisterMap(DbOperator &db, const ChipInfo &chip, const QMap<int
     Importer importer(*model, registers, current);
     importer.run();
     result.unrepresented = importer.unrepresented();
+    result.absent = absentRegisters(*model, registers);
     for (const SettingsModel::Problem &p : model->problems())
         result.problems
             << MapImportText::tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);

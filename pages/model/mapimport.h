@@ -28,6 +28,16 @@ struct UnrepresentedRegister
     QString reason;
 };
 
+// A register of the chip that the map does not hold: a header that lists
+// only some registers, a board that did not answer for some. The import goes
+// on without it; the page gives it what its settings convert to.
+struct AbsentRegister
+{
+    int address = 0;
+    QString name; // the chip's name of the register; empty when it has none
+    int value = -1; // what the imported page gives it; -1 when no setting does
+};
+
 struct MapImport
 {
     // The chip's page with the imported settings, taken as its unmodified
@@ -35,6 +45,9 @@ struct MapImport
     std::unique_ptr<SettingsModel> model;
     // Ascending address, one entry per register.
     QVector<UnrepresentedRegister> unrepresented;
+    // The chip's registers (its register table) the map does not hold,
+    // ascending address. None for a .sbin image, which holds every one.
+    QVector<AbsentRegister> absent;
     // Settings whose value the page would not accept after the import, one
     // line each (not expected; a sign of a damaged chip database).
     QStringList problems;
@@ -60,8 +73,9 @@ struct MapImport
 // Then the page converts once more, and every register of the map that it
 // does not give is reported with the reason, also those the reverse rules
 // took for given. Registers missing from the map are not compared; for
-// decoding they count as the chip's reset value. showItemId is that of
-// `current` when it is given.
+// decoding they count as the chip's reset value, and they are listed as
+// absent with the value the page gives them. showItemId is that of `current`
+// when it is given.
 [[nodiscard]] MapImport importRegisterMap(DbOperator &db, const ChipInfo &chip,
     const QMap<int, int> &registers, const SettingsModel *current = nullptr, bool showItemId = false);
 

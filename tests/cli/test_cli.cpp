@@ -422,6 +422,8 @@ private slots:
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const QJsonObject shown = jsonOf(run);
         QCOMPARE(shown.value("unrepresented").toArray().size(), 0);
+        QVERIFY(shown.value("absent").isArray());
+        QCOMPARE(shown.value("absent").toArray().size(), 0);
         QMap<int, int> registers;
         for (const QJsonValue &r : shown.value("registers").toArray())
             registers.insert(r.toObject().value("address").toInt(), r.toObject().value("value").toInt());
@@ -438,6 +440,64 @@ private slots:
             QStringLiteral("--import"), path(QStringLiteral("window.sbin")) }));
         QVERIFY2(image.code == 0, qPrintable(image.err));
         QCOMPARE(image.out, readFile(path(QStringLiteral("window.sbin"))));
+    }
+
+    // A header of some registers (saved with CR line ends) imports what it
+    // holds; the chip's other registers are listed with the page's values,
+    // in the text, the JSON and the warning of an export.
+    void importOfAPartialHeader()
+    {
+        auto page = editedPage(QStringLiteral("KQ3570"), QStringLiteral("0x100=480"));
+        QVERIFY(page);
+        const QMap<int, int> registers = page->convert().registers;
+        QByteArray header = "const unsigned char rf_config[][2] = {\r";
+        for (int address : { 0x0D, 0x0E, 0x0F })
+            header += QStringLiteral("  {0x%1, 0x%2},\r")
+                          .arg(address, 2, 16, QLatin1Char('0'))
+                          .arg(registers.value(address), 2, 16, QLatin1Char('0'))
+                          .toLatin1();
+        header += "};\r";
+        const QString file = path(QStringLiteral("frequency.h"));
+        QVERIFY(writeFile(file, header));
+        const int absent = registers.size() - 3;
+
+        Run run = cli(withDb({ QStringLiteral("show"), QStringLiteral("KQ3570"), QStringLiteral("--import"),
+            file, QStringLiteral("--json") }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QJsonObject shown = jsonOf(run);
+        QCOMPARE(shown.value("unrepresented").toArray().size(), 0);
+        const QJsonArray list = shown.value("absent").toArray();
+        QCOMPARE(list.size(), absent);
+        QCOMPARE(list.at(0).toObject(),
+            (QJsonObject {
+                { "address", 0x00 }, { "name", "CHIP_ID" }, { "default", registers.value(0x00) } }));
+        for (const QJsonValue &r : list)
+            QVERIFY(!QList<int>({ 0x0D, 0x0E, 0x0F }).contains(r.toObject().value("address").toInt()));
+        for (const QJsonValue &s : shown.value("settings").toArray())
+            if (s.toObject().value("eid").toInt() == 0x100)
+                QCOMPARE(s.toObject().value("text").toString(), QStringLiteral("480"));
+
+        run = cli(
+            withDb({ QStringLiteral("show"), QStringLiteral("KQ3570"), QStringLiteral("--import"), file }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QString text = QString::fromLocal8Bit(run.out);
+        QVERIFY2(text.contains(
+                     QStringLiteral("\nNot represented\nnone\n\nAbsent from the import (the page's "
+                                    "values kept)\nADDRESS  NAME          DEFAULT\n0x00     CHIP_ID       "
+                                    "0x70\n")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n0x05     SYNC_H        0xD3\n")), qPrintable(text));
+
+        run = cli(withDb({ QStringLiteral("export"), QStringLiteral("KQ3570"), QStringLiteral("--import"),
+            file, QStringLiteral("-o"), path(QStringLiteral("frequency-out.h")), QStringLiteral("--json") }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(jsonOf(run).value("absent").toArray(), list);
+        QVERIFY2(
+            run.err.contains(QStringLiteral("warning: %1 holds no value for %2 registers of the chip; they "
+                                            "keep the page's values: 0x00 CHIP_ID (0x70), 0x01 SYS_CTRL")
+                                 .arg(file)
+                                 .arg(absent)),
+            qPrintable(run.err));
     }
 
     // One board: every register of the page arrives as "Set" sends it, read
@@ -558,6 +618,33 @@ private slots:
         QCOMPARE(read.value("registers").toArray().size(), 255);
         QCOMPARE(read.value("rejected").toArray(), QJsonArray { 7 });
         QVERIFY(read.value("chip").isNull());
+    }
+
+    // A register the board leaves out of a read with --chip is listed with
+    // the page's value where the import is shown.
+    void readBoardLeavingARegisterOut()
+    {
+        EmulatorProcess board;
+        QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10"),
+            QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
+        Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+            QStringLiteral("--chip"), QStringLiteral("KQ3530A"), QStringLiteral("--json") }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QJsonObject read = jsonOf(run);
+        QCOMPARE(read.value("rejected").toArray(), QJsonArray { 7 });
+        const QJsonArray absent = read.value("page").toObject().value("absent").toArray();
+        QCOMPARE(absent.size(), 1);
+        QCOMPARE(absent.at(0).toObject().value("address").toInt(), 7);
+        QCOMPARE(absent.at(0).toObject().value("name").toString(), QStringLiteral("PLL_CFG0"));
+        QVERIFY(absent.at(0).toObject().value("default").isDouble());
+
+        run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+            QStringLiteral("--chip"), QStringLiteral("KQ3530A") }));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(QString::fromLocal8Bit(run.out).contains(QRegularExpression(
+                     QStringLiteral("\nAbsent from the import \\(the page's values kept\\)\n"
+                                    "ADDRESS +NAME +DEFAULT\n0x07 +PLL_CFG0 +0x[0-9A-F]{2}\n"))),
+            qPrintable(QString::fromLocal8Bit(run.out)));
     }
 
     // The ports the window searches, with the board found on each.

@@ -81,6 +81,21 @@ private slots:
             "const char *name = \"rf_config[][2] = {{7, 7}}\";\n"
             "const unsigned char rf_config[][2] = {{1, 1}};\n"
             "int n = sizeof(rf_config) / sizeof(rf_config[0]);\n") << RegMap { { 1, 1 } };
+
+        // Line ends of every editor: a line comment or a directive ends at
+        // a lone CR as at LF, and a directive continues over CR LF.
+        QTest::newRow("CR line ends") << QByteArray("#ifndef RF\r#define RF\r// rf_config[][2] = {{9, 9}};\r"
+                                                    "const unsigned char rf_config[][2] = {\r"
+                                                    "  {0x01, 0x02}, // first\r  {0x03, 0x04}\r};\r#endif\r")
+                                      << RegMap { { 1, 2 }, { 3, 4 } };
+        QTest::newRow("CR LF, a directive continued")
+            << QByteArray("#define TABLE \\\r\n rf_config[][2] = {{9, 9}}\r\n"
+                          "const unsigned char rf_config[][2] = {{1, 1}};\r\n")
+            << RegMap { { 1, 1 } };
+        QTest::newRow("mixed line ends") << QByteArray(
+            "// a\r\n#define A \\\r  rf_config[][2] = {{9, 9}}\n"
+            "#define B 1 // b\rconst unsigned char rf_config[][2] =\n\r"
+            "{{1, 2}}; // c\n") << RegMap { { 1, 2 } };
     }
 
     void editedHeaders()
@@ -143,6 +158,52 @@ private slots:
                           "{{3, 4}};")
             << QStringLiteral("line 2: a second definition of rf_config (the first "
                               "is on line 1)");
+
+        // Line numbers count a lone CR, a lone LF and CR LF as one line end
+        // each: LF CR is two.
+        QTest::newRow("address twice, CR")
+            << headerAround("{\n{0x01, 0x02},\n{1, 0x03},\n}").replace('\n', '\r')
+            << QStringLiteral("line 7: the address 0x01 appears a second time "
+                              "(first on line 6)");
+        QTest::newRow("address twice, CR LF")
+            << headerAround("{\n{0x01, 0x02},\n{1, 0x03},\n}").replace("\n", "\r\n")
+            << QStringLiteral("line 7: the address 0x01 appears a second time (first on line 6)");
+        QTest::newRow("address twice, mixed line ends")
+            << QByteArray("// a\r\n#define X \\\r\n  1\r/* b\r\n c\n */\n\r"
+                          "const unsigned char rf_config[][2] = {\r{1, 2},\r\n{1, 3}}")
+            << QStringLiteral("line 10: the address 0x01 appears a second time (first on line 9)");
+        QTest::newRow("comment never ends, CR")
+            << QByteArray("const unsigned char rf_config[][2] = {\r/* {1, 2}}; ")
+            << QStringLiteral("line 2: a comment that never ends");
+        QTest::newRow("file ends inside, CR")
+            << QByteArray("\r\rconst unsigned char rf_config[][2] = {{1, 2},")
+            << QStringLiteral("the file ends inside rf_config (begun on line 3)");
+        QTest::newRow("a literal ends at a lone CR")
+            << QByteArray("const unsigned char rf_config[][2] = {\r{'a,\r1}}")
+            << QStringLiteral("line 2: expected a register address, found \"'a,\"");
+
+        // A byte that shows as nothing or as garbage is named by its value.
+        QTest::newRow("a NUL inside a pair")
+            << headerAround(QByteArray("{\n{0x01,") + '\0' + " 0x02},\n}")
+            << QStringLiteral("line 6: expected a register value, found the byte 0x00");
+        QTest::newRow("a control byte after the address")
+            << headerAround("{{1\x01, 2}}")
+            << QStringLiteral("line 5: expected \",\" between address and value, found the byte 0x01");
+        QTest::newRow("escape after the value") << headerAround(
+            "{{1, 2\x1B}}") << QStringLiteral("line 5: expected \"}\" after the value, found the byte 0x1B");
+        QTest::newRow("delete for a pair")
+            << headerAround("{\x7F}")
+            << QStringLiteral("line 5: expected \"{\" of an address/value pair, "
+                              "found the byte 0x7F");
+        QTest::newRow("backspace after a pair")
+            << headerAround("{{1, 2}\x08}")
+            << QStringLiteral("line 5: expected \",\" or \"}\" after a pair, found the byte 0x08");
+        QTest::newRow("a byte outside ASCII") << headerAround(
+            "{{\xC3\xA9, 2}}") << QStringLiteral("line 5: expected a register address, found the byte 0xC3");
+        QTest::newRow("a NUL inside a literal")
+            << headerAround(QByteArray("{{\"a") + '\0' + "\", 2}}")
+            << QStringLiteral("line 5: expected a register address, found \"\"a\\x00\"\"");
+
         QByteArray big = headerAround("{{1, 2}}");
         big.append(QByteArray(int(kMaxExportedFileBytes), ' '));
         QTest::newRow("oversized") << big << QStringLiteral("larger than an exported register file can be");

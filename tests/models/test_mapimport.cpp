@@ -2,7 +2,8 @@
 // property, on seeded random pages of every catalogue chip: what a page
 // converts to imports onto a fresh page that converts to the same registers,
 // with nothing reported. Known cases: what cannot be represented is reported
-// by address, register name and reason; the settings that write no register
+// by address, register name and reason; the registers a map leaves out are
+// listed with what the page gives them; the settings that write no register
 // come from the caller's page; a page the user edited never leaks in.
 //
 // TAVRO_MAPIMPORT_SEEDS=n runs n pages per chip.
@@ -32,6 +33,18 @@ QString describe(const QVector<UnrepresentedRegister> &registers)
     QStringList out;
     for (const UnrepresentedRegister &r : registers)
         out << QStringLiteral("0x%1 %2: %3").arg(r.address, 2, 16, QLatin1Char('0')).arg(r.name, r.reason);
+    return out.join(QStringLiteral("; "));
+}
+
+QString describe(const QVector<AbsentRegister> &registers)
+{
+    QStringList out;
+    for (const AbsentRegister &r : registers)
+        out << QStringLiteral("0x%1 %2 %3")
+                   .arg(r.address, 2, 16, QLatin1Char('0'))
+                   .arg(r.name)
+                   .arg(r.value < 0 ? QStringLiteral("-")
+                                    : QStringLiteral("0x%1").arg(r.value, 2, 16, QLatin1Char('0')));
     return out.join(QStringLiteral("; "));
 }
 
@@ -123,6 +136,7 @@ private slots:
             QVERIFY2(
                 imported.unrepresented.isEmpty(), qPrintable(context + describe(imported.unrepresented)));
             QVERIFY2(imported.problems.isEmpty(), qPrintable(context + imported.problems.join('\n')));
+            QVERIFY2(imported.absent.isEmpty(), qPrintable(context + describe(imported.absent)));
             const RegMap again = imported.model->convert().registers;
             QVERIFY2(again == registers, qPrintable(context + differences(registers, again)));
             QVERIFY(!imported.model->isModified());
@@ -192,6 +206,60 @@ private slots:
         for (auto it = registers.cbegin(); it != registers.cend(); ++it)
             if (!imported.unrepresentedAddresses().contains(it.key()))
                 QCOMPARE(again.value(it.key(), -1), it.value());
+    }
+
+    void absent_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("frequency"); // typed on the page the map comes from
+        QTest::addColumn<QVector<int>>("left_out"); // of the page's registers
+        QTest::addColumn<QString>("absent"); // "address name value; ..."
+
+        QTest::newRow("every register") << "KQ3570"
+                                        << "480" << QVector<int>() << "";
+        QTest::newRow("fields: a header of some registers")
+            << "KQ3570"
+            << "480" << QVector<int> { 0x05, 0x06, 0x17 }
+            << "0x05 SYNC_H 0xd3; 0x06 SYNC_L 0x91; 0x17 STATUS 0x00";
+        QTest::newRow("hand-written rules: a board that left some out")
+            << "KQ3530A"
+            << "868.3" << QVector<int> { 0x00, 0x18, 0x19 }
+            << "0x00 SYS_CFG0 0x55; 0x18 SYNC0 0xd4; 0x19 SYNC1 0x2d";
+        QTest::newRow("no rules: no setting gives them") << "KQ9000"
+                                                         << "" << QVector<int> { 0x01 } << "0x01 MODE -";
+    }
+
+    // A map that leaves registers of the chip out still imports; those
+    // registers are listed with what the page gives them instead.
+    void absent()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, frequency);
+        QFETCH(QVector<int>, left_out);
+        QFETCH(QString, absent);
+        auto source = freshModel(chip);
+        QVERIFY(source);
+        if (!frequency.isEmpty())
+            source->setText(0x100, frequency);
+        RegMap registers = source->convert().registers;
+        if (registers.isEmpty())
+            registers = { { 0x00, 0x12 }, { 0x01, 0x34 } };
+        for (int address : qAsConst(left_out))
+            registers.remove(address);
+
+        const MapImport imported = import(chip, registers);
+        QVERIFY2(imported.model, qPrintable(imported.error));
+        QCOMPARE(describe(imported.absent), absent);
+        const RegMap again = imported.model->convert().registers;
+        for (const AbsentRegister &r : imported.absent)
+            QCOMPARE(again.value(r.address, -1), r.value);
+        if (frequency.isEmpty())
+            return;
+        // The registers the map holds import as before.
+        QVERIFY2(imported.unrepresented.isEmpty(), qPrintable(describe(imported.unrepresented)));
+        QCOMPARE(imported.model->text(0x100), frequency);
+        for (auto it = registers.cbegin(); it != registers.cend(); ++it)
+            QCOMPARE(again.value(it.key(), -1), it.value());
     }
 
     // The crystal writes no register: a map made with another crystal

@@ -298,6 +298,33 @@ private slots:
         QVERIFY2(!text.contains(QLatin1String("0x00 ")), qPrintable(text));
     }
 
+    // A header of some registers, saved with CR line ends: the page takes
+    // what it holds, and the message lists the registers it left out with
+    // the values the page keeps there.
+    void importListsTheRegistersTheFileLeavesOut()
+    {
+        const QString path = dir.filePath(QStringLiteral("some.h"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("const unsigned char rf_config[][2] = {\r    {0x00, 0x55},\r    {0x30, 0x00},\r};\r");
+        file.close();
+
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        dialogs.chooseFile(path);
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
+        QCOMPARE(dialogs.seen().size(), 2);
+        const QString text = dialogs.seen().at(1).text;
+        QVERIFY2(text.startsWith(QLatin1String("No value came from some.h for these registers; they keep the "
+                                               "page's values:\n\n0x01 SYS_CFG1 = 0xa7\n")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("\n0x18 SYNC0 = 0xd4\n")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("0x00 ")) && !text.contains(QLatin1String("0x30 ")),
+            qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("cannot represent")), qPrintable(text));
+        chipsOf(&window)->model()->setClean();
+    }
+
     void importRefusesAFileThatIsNoHeader()
     {
         const QString path = dir.filePath(QStringLiteral("notes.h"));

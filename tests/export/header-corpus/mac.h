@@ -1,0 +1,1 @@
+/* A header saved by an editor that ends lines with CR only. */#ifndef RF#define RFconst unsigned char rf_config[][2] = {  {0x00, 0x55}, // first  {0x1A, 0x3F}};#endif
