@@ -6,8 +6,7 @@
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "printwidget.h"
-#include "settingsfile.h"
-#include "settingsmodel.h"
+#include "savefile.h"
 #include "startoptions.h"
 #include "translation.h"
 #include "version.h"
@@ -26,7 +25,7 @@
 
 namespace {
 
-// Usage errors, an unknown chip or an unreadable file: the program does not start.
+// Usage errors or an unknown chip: the program does not start.
 constexpr int kUsageError = 2;
 
 void printOut(const QString &text)
@@ -126,24 +125,12 @@ void centreOnSecondScreen(QWidget *window)
     }
 }
 
-// Opens the first window: the main window of a settings file the command
-// line names (its chip's), or for the chip the command line names, or for
-// the default chip when the configuration asks for it, else the chip list.
-// Returns null with error set when the command line asks for something that
-// cannot be opened: an unreadable or unusable settings file ends the start
-// with a message.
-QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QString &error)
+// The first window without a settings file: the main window for the chip
+// the command line names, or for the default chip when the configuration
+// asks for it, else the chip list. Null with error set for a chip the
+// catalogue does not have.
+QWidget *windowWithoutFile(const StartOptions &options, const AppConfig &config, QString &error)
 {
-    if (!options.settingsFile.isEmpty()) {
-        DbOperator db;
-        auto model = openSettingsFile(db, options.settingsFile, config.showItemId, &error);
-        if (!model)
-            return nullptr;
-        auto *window = new MainWindow(std::move(model), QFileInfo(options.settingsFile).absoluteFilePath());
-        window->show();
-        centreOnSecondScreen(window);
-        return window;
-    }
     QString chip;
     if (!options.chip.isEmpty()) {
         chip = chipFromCatalogue(options.chip, error);
@@ -152,14 +139,37 @@ QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QStri
     } else if (config.mainTest) {
         chip = QStringLiteral("KQ3530A");
     }
-    if (chip.isEmpty()) {
-        auto *list = new ListWidget;
-        list->show();
-        return list;
+    if (chip.isEmpty())
+        return new ListWidget;
+    return new MainWindow(chip);
+}
+
+// Opens the first window: the main window of a settings file the command
+// line names (its chip's), else as without a file. A file that cannot be
+// used is said in a box over the window the start shows without it (and on
+// standard error), as are the differences a file opened with: a file
+// manager that starts the program shows no standard error.
+QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QString &error)
+{
+    QWidget *window = nullptr;
+    if (options.settingsFile.isEmpty()) {
+        window = windowWithoutFile(options, config, error);
+    } else {
+        QString fileError;
+        QStringList warnings;
+        window = MainWindow::openAtStart(
+            options.settingsFile, [&] { return windowWithoutFile(options, config, error); }, &fileError,
+            &warnings);
+        if (!fileError.isEmpty())
+            printError(fileError);
+        for (const QString &warning : qAsConst(warnings))
+            printError(QStringLiteral("%1: %2").arg(options.settingsFile, warning));
     }
-    auto *window = new MainWindow(chip);
+    if (!window)
+        return nullptr;
     window->show();
-    centreOnSecondScreen(window);
+    if (qobject_cast<MainWindow *>(window))
+        centreOnSecondScreen(window);
     return window;
 }
 
@@ -167,6 +177,7 @@ QWidget *openAtStart(const StartOptions &options, const AppConfig &config, QStri
 
 int main(int argc, char *argv[])
 {
+    reportFileSizeLimitAsError();
     // Before any application object: QSettings and QStandardPaths take their
     // folders from these, and --version prints them.
     QCoreApplication::setOrganizationName(QStringLiteral("tavro"));

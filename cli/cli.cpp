@@ -8,6 +8,7 @@
 #include "clisettings.h"
 #include "dboperator.h"
 #include "exportformat.h"
+#include "filekind.h"
 #include "log.h"
 #include "registerprotocol.h"
 #include "savefile.h"
@@ -77,7 +78,8 @@ const QCommandLineOption &option(const QString &name)
         { QStringLiteral("format"), QStringLiteral("header, sbin, json or settings."),
             QStringLiteral("format") },
         { { QStringLiteral("o"), QStringLiteral("output") },
-            QStringLiteral("Writes to this file (replaced only once complete) instead of standard output."),
+            QStringLiteral("Writes to this file (replaced only once complete; a device or a pipe is written "
+                           "into; - is standard output) instead of standard output."),
             QStringLiteral("file") },
         { QStringLiteral("date"),
             QStringLiteral(
@@ -107,6 +109,46 @@ const QCommandLineOption &option(const QString &name)
             return o;
     Q_ASSERT_X(false, "option", "unknown option name");
     return all.first();
+}
+
+// What an option's value is, for the message that refuses an empty one.
+QString wantedValue(const QCommandLineOption &o)
+{
+    const QString kind = o.valueName();
+    if (kind == QLatin1String("file")) {
+        if (o.names().contains(QLatin1String("output")))
+            return QStringLiteral("a file name (- for standard output)");
+        if (o.names().contains(QLatin1String("settings")))
+            return QStringLiteral("a file name (- for standard input)");
+        return QStringLiteral("a file name");
+    }
+    if (kind == QLatin1String("port"))
+        return QStringLiteral("a port name");
+    if (kind == QLatin1String("chip"))
+        return QStringLiteral("a part number");
+    if (kind == QLatin1String("n") || kind == QLatin1String("ms"))
+        return QStringLiteral("a whole number");
+    if (kind == QLatin1String("name=value"))
+        return QStringLiteral("NAME=VALUE");
+    return QStringLiteral("a ") + kind;
+}
+
+// An option given an empty value (a variable that was not set, "" in a
+// script) would otherwise be taken for an option not given, and the command
+// would go on with its defaults.
+bool noEmptyValues(const QCommandLineParser &parser, const QStringList &names, QString &error)
+{
+    for (const QString &name : names) {
+        const QCommandLineOption &o = option(name);
+        if (o.valueName().isEmpty() || !parser.values(o).contains(QString()))
+            continue;
+        const QString shown = o.names().constFirst();
+        error
+            = QStringLiteral("%1%2 needs %3, not an empty text")
+                  .arg(shown.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), shown, wantedValue(o));
+        return false;
+    }
+    return true;
 }
 
 QString value(const Context &c, const QString &name)
@@ -191,7 +233,8 @@ bool headerDate(const Context &c, QDateTime &when, QString &error)
                     .arg(text);
         return false;
     }
-    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
+    // Empty counts as not set, as reproducible-build tools expect.
+    if (!qEnvironmentVariable("SOURCE_DATE_EPOCH").trimmed().isEmpty()) {
         bool ok = false;
         const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").trimmed().toLongLong(&ok);
         if (!ok || seconds < 0) {
@@ -217,13 +260,21 @@ QString headerVersion(DbOperator &db)
     return stored.isEmpty() ? QLatin1String(kSoftwareVersion) : stored;
 }
 
-// Writes a command's product: to -o (replaced only once complete), else to
-// standard output.
+// No -o, or -o - as scripts write it.
+bool toStandardOutput(const Context &c)
+{
+    return !isSet(c, QStringLiteral("output")) || value(c, QStringLiteral("output")) == QLatin1String("-");
+}
+
+// Writes a command's product: to -o (saveFile's rules: a file replaced only
+// once complete, a device or pipe written into), else to standard output.
 bool deliver(const Context &c, const QByteArray &bytes, QString &error)
 {
-    if (!isSet(c, QStringLiteral("output"))) {
-        c.io.out->write(bytes);
-        return true;
+    if (toStandardOutput(c)) {
+        if (c.io.out->write(bytes) == bytes.size())
+            return true;
+        error = QStringLiteral("standard output cannot be written: %1").arg(c.io.out->errorString());
+        return false;
     }
     const QString path = value(c, QStringLiteral("output"));
     QString reason;
@@ -233,10 +284,27 @@ bool deliver(const Context &c, const QByteArray &bytes, QString &error)
     return false;
 }
 
+// -o naming what can never be written (a folder, a socket, a block device)
+// is the command line's mistake, said before the work: before a board is
+// read.
+bool writableOutput(const Context &c, QString &error)
+{
+    if (toStandardOutput(c))
+        return true;
+    const QString path = value(c, QStringLiteral("output"));
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Missing || kind == FileKind::Regular || kind == FileKind::CharacterDevice
+        || kind == FileKind::Fifo)
+        return true;
+    error = QStringLiteral("-o %1 is %2; only a file, a character device or a pipe is written")
+                .arg(path, fileKindText(kind));
+    return false;
+}
+
 QString outputName(const Context &c)
 {
-    return isSet(c, QStringLiteral("output")) ? QFileInfo(value(c, QStringLiteral("output"))).fileName()
-                                              : QLatin1String(kDefaultHeaderName);
+    return toStandardOutput(c) ? QLatin1String(kDefaultHeaderName)
+                               : QFileInfo(value(c, QStringLiteral("output"))).fileName();
 }
 
 QStringList problemLines(const SettingsModel &model)
@@ -359,7 +427,7 @@ int runExport(Context &c)
         return fail(c, kExitUsage,
             QStringLiteral("--format takes header, sbin, json or settings, not \"%1\"").arg(format));
     QDateTime when;
-    if (!headerDate(c, when, error))
+    if (!headerDate(c, when, error) || !writableOutput(c, error))
         return fail(c, kExitUsage, error);
 
     DbOperator db;
@@ -406,7 +474,7 @@ int runExport(Context &c)
     }
     if (!deliver(c, bytes, error))
         return fail(c, kExitFailure, error);
-    if (c.json && isSet(c, QStringLiteral("output")))
+    if (c.json && !toStandardOutput(c))
         printJson(c,
             QJsonObject { { QStringLiteral("file"), value(c, QStringLiteral("output")) },
                 { QStringLiteral("format"), format }, { QStringLiteral("bytes"), bytes.size() },
@@ -533,7 +601,7 @@ int runRead(Context &c)
         return fail(c, kExitUsage, QStringLiteral("--format settings needs --chip"));
     QDateTime when;
     BoardJob::Options options;
-    if (!linkOptions(c, options, error) || !headerDate(c, when, error))
+    if (!linkOptions(c, options, error) || !headerDate(c, when, error) || !writableOutput(c, error))
         return fail(c, kExitUsage, error);
 
     DbOperator db;
@@ -788,6 +856,9 @@ int runCli(const QStringList &arguments, const CliIo &io)
         return kExitSuccess;
     }
     c.json = parser.isSet(option(QStringLiteral("json")));
+    QString error;
+    if (!noEmptyValues(parser, kCommonOptions + command->options, error))
+        return fail(c, kExitUsage, error);
 
     const bool verbose = parser.isSet(option(QStringLiteral("verbose")));
     setLogSink([verbose, err = io.err](const QString &text) {
@@ -796,8 +867,12 @@ int runCli(const QStringList &arguments, const CliIo &io)
     });
     if (parser.isSet(option(QStringLiteral("db")))) {
         const QString path = parser.value(option(QStringLiteral("db")));
-        if (!QFileInfo(path).isFile())
+        const FileKind kind = fileKind(path);
+        if (kind == FileKind::Missing)
             return fail(c, kExitUsage, QStringLiteral("the chip database %1 does not exist").arg(path));
+        if (kind != FileKind::Regular)
+            return fail(
+                c, kExitUsage, QStringLiteral("%1 is %2, not a chip database").arg(path, fileKindText(kind)));
         DbOperator::setDatabasePath(QFileInfo(path).absoluteFilePath());
     }
     return command->run(c);

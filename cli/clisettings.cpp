@@ -3,6 +3,7 @@
 #include "cliexit.h"
 #include "dboperator.h"
 #include "exportread.h"
+#include "filekind.h"
 #include "settingsfile.h"
 #include "settingsmodel.h"
 #include "startoptions.h"
@@ -28,19 +29,42 @@ PreparedSettings refused(int exitCode, const QString &error)
 }
 
 // A file named on the command line that is not there or cannot be opened
-// is the command line's mistake; what the file says is the operation's.
-bool readableFile(const QString &path, QString &error)
+// is the command line's mistake; what the file says is the operation's. A
+// pipe or a device is refused before it is opened: one nobody writes would
+// hold the command for ever. hint: what to give instead of a pipe.
+bool readableFile(const QString &path, const QString &hint, QString &error)
 {
-    const QFileInfo file(path);
-    if (!file.exists()) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Missing) {
         error = QStringLiteral("%1 does not exist").arg(path);
         return false;
     }
-    if (!file.isFile() || !file.isReadable()) {
+    if (kind != FileKind::Regular) {
+        error = QStringLiteral("%1 is %2, not a file%3").arg(path, fileKindText(kind), hint);
+        return false;
+    }
+    if (!QFileInfo(path).isReadable()) {
         error = QStringLiteral("%1 cannot be read").arg(path);
         return false;
     }
     return true;
+}
+
+// Standard input to its end: a pipe delivers in pieces, as the writer
+// writes them. One byte more than a settings file may hold is enough to
+// refuse it, and a writer that never stops is not waited for.
+QByteArray readInput(QIODevice *in)
+{
+    QByteArray bytes;
+    if (!in)
+        return bytes;
+    while (bytes.size() <= kMaxSettingsFileBytes) {
+        const QByteArray piece = in->read(kMaxSettingsFileBytes + 1 - bytes.size());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -133,11 +157,11 @@ PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request,
     PreparedSettings result;
     if (!request.settingsFile.isEmpty()) {
         const bool fromInput = request.settingsFile == QLatin1String("-");
-        if (!fromInput && !readableFile(request.settingsFile, error))
+        if (!fromInput
+            && !readableFile(request.settingsFile, QStringLiteral("; - reads standard input"), error))
             return refused(kExitUsage, error);
         if (fromInput) {
-            const QByteArray bytes = in ? in->read(kMaxSettingsFileBytes + 1) : QByteArray();
-            result.model = openSettingsBytes(db, bytes, false, &error, &result.warnings);
+            result.model = openSettingsBytes(db, readInput(in), false, &error, &result.warnings);
             if (!result.model)
                 error = QStringLiteral("standard input: %1").arg(error);
         } else {
@@ -160,7 +184,7 @@ PreparedSettings prepareSettings(DbOperator &db, const SettingsRequest &request,
         return refused(kExitFailure, faults);
 
     if (!request.importFile.isEmpty()) {
-        if (!readableFile(request.importFile, error))
+        if (!readableFile(request.importFile, QString(), error))
             return refused(kExitUsage, error);
         const ExportedRegisters read
             = readExportedFile(request.importFile, chipRegisterAddresses(db, chip.cid));

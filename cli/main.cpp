@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "savefile.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    reportFileSizeLimitAsError();
     // Before the application object: QSettings and QStandardPaths take their
     // folders from these.
     QCoreApplication::setOrganizationName(QStringLiteral("tavro"));

@@ -440,6 +440,41 @@ Close other programs that use it, or repair or replace the file, then try again.
     </message>
 </context>
 <context>
+    <name>FileKind</name>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>它是%1，不是文件</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>字符设备</translation>
+    </message>
+    <message>
+        <source>a pipe (FIFO)</source>
+        <translation>管道（FIFO）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>套接字</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>块设备</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>特殊文件</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 bytes</source>
+        <translation>它大于 %1 字节</translation>
+    </message>
+</context>
+<context>
     <name>HttpManager</name>
     <message>
         <source>The server did not answer in time</source>
@@ -1119,6 +1154,21 @@ Close other programs that use it, or repair or replace the file, then try again.
     <message>
         <source>Bit %1</source>
         <translation>位 %1</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <source>it is %1; only a file, a character device or a pipe is written</source>
+        <translation>它是%1；只能写入文件、字符设备或管道</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes were written</source>
+        <translation>%2 字节中只写入了 %1 字节</translation>
+    </message>
+    <message>
+        <source>it changed while it was being opened</source>
+        <translation>它在打开时被更改了</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "updater.h"
 
 #include "log.h"
+#include "savefile.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@ void forwardMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 
 int main(int argc, char *argv[])
 {
+    reportFileSizeLimitAsError();
     setLogSink([](const QString &) {});
     qInstallMessageHandler(forwardMessage);
     QCoreApplication::setOrganizationName(QStringLiteral("tavro"));

@@ -543,7 +543,7 @@ bool MainWindow::openSettings(const QString &path)
     std::unique_ptr<SettingsModel> model
         = openSettingsFile(db, path, AppConfig::instance()->showItemId, &error, &warnings);
     if (!model) {
-        QMessageBox::warning(this, tr("Tips"), tr("The settings file cannot be opened.\n\n%1").arg(error));
+        showOpenFailure(this, error);
         return false;
     }
     rememberRecent(path);
@@ -554,10 +554,7 @@ bool MainWindow::openSettings(const QString &path)
         window->show();
         switchingChip = true;
         close();
-        if (!warnings.isEmpty())
-            QMessageBox::information(window, tr("Tips"),
-                tr("The settings were opened with these differences:\n\n%1")
-                    .arg(warnings.join(QLatin1Char('\n'))));
+        showOpenDifferences(window, warnings);
         return true;
     }
     // The same chip: the page is rebuilt from the file in place.
@@ -568,11 +565,47 @@ bool MainWindow::openSettings(const QString &path)
     old->deleteLater();
     filePath = absolute;
     setChipsWidget(chips);
+    showOpenDifferences(this, warnings);
+    return true;
+}
+
+void MainWindow::showOpenFailure(QWidget *parent, const QString &error)
+{
+    QMessageBox::warning(parent, tr("Tips"), tr("The settings file cannot be opened.\n\n%1").arg(error));
+}
+
+void MainWindow::showOpenDifferences(QWidget *parent, const QStringList &warnings)
+{
     if (!warnings.isEmpty())
-        QMessageBox::information(this, tr("Tips"),
+        QMessageBox::information(parent, tr("Tips"),
             tr("The settings were opened with these differences:\n\n%1")
                 .arg(warnings.join(QLatin1Char('\n'))));
-    return true;
+}
+
+QWidget *MainWindow::openAtStart(
+    const QString &path, const std::function<QWidget *()> &otherwise, QString *error, QStringList *warnings)
+{
+    DbOperator db;
+    QString why;
+    QStringList differences;
+    std::unique_ptr<SettingsModel> model
+        = openSettingsFile(db, path, AppConfig::instance()->showItemId, &why, &differences);
+    if (error)
+        *error = why;
+    if (warnings)
+        *warnings = differences;
+    // The boxes wait for the event loop: the window is up by then, and the
+    // start goes on to its other checks.
+    if (!model) {
+        QWidget *window = otherwise();
+        if (window)
+            QTimer::singleShot(0, window, [window, why] { showOpenFailure(window, why); });
+        return window;
+    }
+    auto *window = new MainWindow(std::move(model), QFileInfo(path).absoluteFilePath());
+    if (!differences.isEmpty())
+        QTimer::singleShot(0, window, [window, differences] { showOpenDifferences(window, differences); });
+    return window;
 }
 
 bool MainWindow::saveSettings()

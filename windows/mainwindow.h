@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ChipsWidget;
@@ -47,6 +48,16 @@ public:
     // The settings file the page was opened from or last saved to.
     QString settingsFile() const { return filePath; }
 
+    // The first window of a start that names a settings file (a file
+    // manager's "Open With"): the main window of the file's chip, not yet
+    // shown. As "Open Settings…", a file that cannot be used, or the
+    // differences it opened with, are said in a box over the window, once
+    // the event loop runs; a refused file gives the window `otherwise` makes
+    // (what the start shows without a file). error and warnings say the same
+    // for standard error. Null only when `otherwise` gives no window.
+    static QWidget *openAtStart(const QString &path, const std::function<QWidget *()> &otherwise,
+        QString *error = nullptr, QStringList *warnings = nullptr);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -72,6 +83,10 @@ private:
     void updateTitle();
     void updateEditActions();
     void openSettingsSlot();
+    // The boxes of a settings file that cannot be used, and of one opened
+    // with differences.
+    static void showOpenFailure(QWidget *parent, const QString &error);
+    static void showOpenDifferences(QWidget *parent, const QStringList &warnings);
     bool saveSettings();
     bool saveSettingsAs();
     bool writeSettings(const QString &path);

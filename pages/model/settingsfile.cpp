@@ -1,11 +1,11 @@
 #include "settingsfile.h"
 
 #include "dboperator.h"
+#include "filekind.h"
 #include "settingsmodel.h"
 #include "version.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -517,18 +517,22 @@ std::unique_ptr<SettingsModel> openSettingsBytes(
 std::unique_ptr<SettingsModel> openSettingsFile(
     DbOperator &db, const QString &path, bool showItemId, QString *error, QStringList *warnings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = SettingsFile::tr("%1 cannot be read: %2").arg(path, file.errorString());
-        return nullptr;
-    }
-    if (file.size() > kMaxSettingsFileBytes) {
+    // Only a regular file: a pipe nobody writes would hold the start or the
+    // window for ever.
+    QByteArray bytes;
+    QString reason;
+    switch (readRegularFile(path, kMaxSettingsFileBytes, bytes, &reason)) {
+    case ReadResult::Done:
+        break;
+    case ReadResult::TooLarge:
         if (error)
             *error = SettingsFile::tr("%1 is larger than a settings file can be").arg(path);
         return nullptr;
+    case ReadResult::Failed:
+        if (error)
+            *error = SettingsFile::tr("%1 cannot be read: %2").arg(path, reason);
+        return nullptr;
     }
-    const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
     QString why;
     auto model = openSettingsBytes(db, bytes, showItemId, &why, warnings);
     if (!model && error)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -241,8 +243,6 @@ private slots:
         QTest::newRow("two files") << QStringList { "a.tavro", "b.tavro" } << "one settings file";
         QTest::newRow("unknown chip") << QStringList { "--chip", "KQ9999" }
                                       << "There is no chip \"KQ9999\" in the catalogue. Known chips: KQ3530A";
-        QTest::newRow("missing settings file")
-            << QStringList { "missing.tavro" } << "missing.tavro cannot be read";
         QTest::newRow("in the chosen language")
             << QStringList { "--lang", "zh_CN", "--chip", "KQ9999" } << "芯片目录中没有“KQ9999”";
     }
@@ -262,6 +262,34 @@ private slots:
         QCOMPARE(tavro.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavro.exitCode(), 2);
         QVERIFY2(err.contains(expected), qPrintable(err));
+    }
+
+    // A file manager's "Open With" shows no standard error: a settings file
+    // the start cannot use does not end the program, and a pipe nobody
+    // writes, which a reader would wait on for ever, does not hold it. The
+    // window the start shows without a file comes up with a box (the window
+    // tests check the box), and standard error says why as well.
+    void refusedFileStartsWithoutIt()
+    {
+        QTemporaryDir app;
+        QTemporaryDir home;
+        QVERIFY(makeApp(app.path()));
+        const QString path = app.filePath(QStringLiteral("pipe.tavro"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QProcess tavro;
+        tavro.setProcessEnvironment(environment(home.path(), true));
+        tavro.start(app.filePath(QStringLiteral("tavro")), { path });
+        QVERIFY(tavro.waitForStarted());
+        const QByteArray expected
+            = QStringLiteral("tavro: %1 cannot be read: it is a pipe (FIFO), not a file").arg(path).toUtf8();
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += tavro.readAllStandardError()).contains(expected) || tavro.state() != QProcess::Running,
+            30000);
+        QVERIFY2(err.contains(expected), err.constData());
+        QCOMPARE(tavro.state(), QProcess::Running);
+        tavro.terminate();
+        QVERIFY(tavro.waitForFinished(10000));
     }
 
     // An installed folder (the marker; root could write there) is never

@@ -20,6 +20,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -34,25 +39,23 @@ QString cliPath()
     return qEnvironmentVariable("TAVRO_BUILD_DIR") + QStringLiteral("/bin/tavro-cli");
 }
 
-Run cli(const QStringList &arguments, const QMap<QString, QString> &environment = {},
-    const QByteArray &input = {})
+QProcessEnvironment cliEnvironment(const QMap<QString, QString> &environment = {})
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
     env.remove(QStringLiteral("TAVRO_EXTRA_PORTS"));
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         env.insert(it.key(), it.value());
-    process.setProcessEnvironment(env);
-    process.start(cliPath(), arguments);
+    return env;
+}
+
+// The outcome of a started program, once it has ended.
+Run finished(QProcess &process)
+{
     Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
     // Generous: the commands bound their own waits, this only keeps a hung
     // program from hanging the test.
-    if (!process.waitForFinished(60000)) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -61,6 +64,19 @@ Run cli(const QStringList &arguments, const QMap<QString, QString> &environment 
     run.out = process.readAllStandardOutput();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+Run cli(const QStringList &arguments, const QMap<QString, QString> &environment = {},
+    const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment(environment));
+    process.start(cliPath(), arguments);
+    if (!process.waitForStarted(10000))
+        return Run();
+    process.write(input);
+    process.closeWriteChannel();
+    return finished(process);
 }
 
 QByteArray readFile(const QString &path)
@@ -325,6 +341,9 @@ private slots:
             << exportTo + QStringList { "--set", "0x220A=5" } << 2 << "Long Rx (0x220A) is switched off";
         QTest::newRow("settings file missing") << exportTo + QStringList { "--settings", "missing.tavro" }
                                                << 2 << "missing.tavro does not exist";
+        QTest::newRow("settings file a pipe")
+            << exportTo + QStringList { "--settings", "pipe.tavro" } << 2
+            << "pipe.tavro is a pipe (FIFO), not a file; - reads standard input";
         QTest::newRow("settings file unreadable") << exportTo + QStringList { "--settings", "garbage.tavro" }
                                                   << 1 << "garbage.tavro: the file is not readable JSON";
         QTest::newRow("settings file of another chip")
@@ -336,6 +355,10 @@ private slots:
                                                         << 1 << "short.sbin: the image holds 1 registers";
         QTest::newRow("bad format") << exportTo + QStringList { "--format", "hex" } << 2
                                     << "--format takes header, sbin, json or settings, not \"hex\"";
+        QTest::newRow("output a folder") << QStringList { "export", "KQ3530A", "-o",
+            "FOLDER" } << 2 << "is a folder; only a file, a character device or a pipe is written";
+        QTest::newRow("output of a read a folder") << QStringList { "read", "--port", "/dev/tavro-none", "-o",
+            "FOLDER" } << 2 << "is a folder; only a file, a character device or a pipe is written";
         QTest::newRow("bad date") << exportTo + QStringList { "--date", "yesterday" } << 2
                                   << "--date yesterday";
         QTest::newRow("unknown option")
@@ -371,6 +394,9 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(writeFile(path(QStringLiteral("garbage.tavro")), "not a settings file\n"));
         QVERIFY(writeFile(path(QStringLiteral("short.sbin")), QByteArray::fromHex("5500")));
+        // Nobody writes it: a reader that opened it would wait for ever.
+        if (!QFileInfo::exists(path(QStringLiteral("pipe.tavro"))))
+            QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.tavro"))).constData(), 0600), 0);
         if (!QFileInfo::exists(path(QStringLiteral("KQ3570.tavro")))) {
             auto page = editedPage(QStringLiteral("KQ3570"), QString());
             QVERIFY(writeFile(path(QStringLiteral("KQ3570.tavro")), settingsJson(*page)));
@@ -380,6 +406,8 @@ private slots:
         for (QString &a : arguments) {
             if (a == QLatin1String("OUT"))
                 a = out;
+            else if (a == QLatin1String("FOLDER"))
+                a = dir.path();
             else if (a.endsWith(QLatin1String(".tavro")) || a.endsWith(QLatin1String(".sbin")))
                 a = path(a);
         }
@@ -400,6 +428,143 @@ private slots:
             = cli({ QStringLiteral("chips"), QStringLiteral("--db"), path(QStringLiteral("none.db")) });
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("none.db does not exist")), qPrintable(run.err));
+    }
+
+    void emptyValues_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("emptyEpoch"); // SOURCE_DATE_EPOCH set to ""
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        const QStringList exportPage { "export", "KQ3530A" };
+        QTest::newRow("--settings") << exportPage
+                + QStringList {
+                      "--settings", ""
+                  } << false << 2 << "--settings needs a file name (- for standard input), not an empty text";
+        QTest::newRow("--import") << exportPage + QStringList { "--import", "" } << false << 2
+                                  << "--import needs a file name, not an empty text";
+        QTest::newRow("--format") << exportPage + QStringList { "--format=" } << false << 2
+                                  << "--format needs a format, not an empty text";
+        QTest::newRow("-o") << exportPage + QStringList { "-o", "" } << false << 2
+                            << "-o needs a file name (- for standard output), not an empty text";
+        QTest::newRow("--port") << QStringList { "write", "KQ3530A", "--port", "" } << false << 2
+                                << "--port needs a port name, not an empty text";
+        QTest::newRow("--chip of a read") << QStringList { "read", "--port", "/dev/tavro-none", "--chip", "" }
+                                          << false << 2 << "--chip needs a part number, not an empty text";
+        QTest::newRow("--db, before the command") << QStringList { "--db", "", "chips" } << false << 2
+                                                  << "--db needs a file name, not an empty text";
+        QTest::newRow("--db naming a folder")
+            << QStringList { "chips", "--db", "FOLDER" } << false << 2 << "is a folder, not a chip database";
+        QTest::newRow("SOURCE_DATE_EPOCH empty is not set") << QStringList { "export",
+            "KQ3570" } << true << 0 << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    // An empty value is a mistake in the script, not an option left out: the
+    // command must not go on with its defaults. An empty SOURCE_DATE_EPOCH
+    // is the exception reproducible-build tools agree on: not set.
+    void emptyValues()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, emptyEpoch);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^FOLDER$")), dir.path());
+        if (!arguments.contains(QStringLiteral("--db")))
+            arguments = withDb(arguments);
+        QMap<QString, QString> env;
+        if (emptyEpoch)
+            env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString());
+        const Run run = cli(arguments, env);
+        QVERIFY2(run.code == code, qPrintable(run.err));
+        if (code == 0) {
+            QVERIFY(run.out.contains(" * @date    \t: " + message.toLatin1()));
+            return;
+        }
+        QVERIFY2(run.err.startsWith(QStringLiteral("tavro-cli: ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    // -o - is standard output, as scripts write it: the same bytes as no -o,
+    // no file named "-", and no summary of a file mixed into them.
+    void outputToStandardOutput()
+    {
+        const QStringList exportPage = withDb({ QStringLiteral("export"), QStringLiteral("KQ3570"),
+            QStringLiteral("--date"), QStringLiteral("2026-01-02 03:04:05") });
+        const Run plain = cli(exportPage);
+        QVERIFY2(plain.code == 0, qPrintable(plain.err));
+        QVERIFY(plain.out.contains(" * @file     \t: rfconfig.h\n"));
+        const Run dash = cli(
+            exportPage + QStringList { QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--json") });
+        QVERIFY2(dash.code == 0, qPrintable(dash.err));
+        QCOMPARE(dash.out, plain.out);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+    }
+
+    // A settings file piped in arrives in as many pieces as its writer
+    // writes; the page is built from all of them. The pipe is the program's
+    // standard input, and the test sees when the program has taken the first
+    // half before it writes the second.
+    void settingsFromAPipeInPieces()
+    {
+        auto page = editedPage(QStringLiteral("KQ3530A"), QStringLiteral("0x100=868.3"));
+        QVERIFY(page);
+        const QByteArray settings = settingsJson(*page);
+        const QByteArray fifo = QFile::encodeName(path(QStringLiteral("input.fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Read and write: this end never waits for the other, and the
+        // program's end finds a writer when it opens.
+        const int writer = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        const auto pending = [writer] {
+            int bytes = -1;
+            return ::ioctl(writer, FIONREAD, &bytes) == 0 ? bytes : -1;
+        };
+        QProcess process;
+        process.setProcessEnvironment(cliEnvironment());
+        process.setStandardInputFile(QFile::decodeName(fifo));
+        process.start(cliPath(),
+            withDb({ QStringLiteral("show"), QStringLiteral("KQ3530A"), QStringLiteral("--settings"),
+                QStringLiteral("-"), QStringLiteral("--json") }));
+        QVERIFY(process.waitForStarted(10000));
+        const int half = settings.size() / 2;
+        QCOMPARE(::write(writer, settings.constData(), size_t(half)), ssize_t(half));
+        QTRY_VERIFY_WITH_TIMEOUT(pending() == 0 || process.state() != QProcess::Running, 30000);
+        const ssize_t rest = ::write(writer, settings.constData() + half, size_t(settings.size() - half));
+        ::close(writer);
+        QCOMPARE(rest, ssize_t(settings.size() - half));
+
+        const Run run = finished(process);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QMap<int, QString> texts;
+        for (const QJsonValue &s : jsonOf(run).value("settings").toArray())
+            texts.insert(s.toObject().value("eid").toInt(), s.toObject().value("text").toString());
+        QCOMPARE(texts.value(0x100), QStringLiteral("868.3"));
+    }
+
+    // A file size limit (ulimit -f) makes the write fail like a full disk:
+    // said, exit status 1, the old file kept, instead of a silent end.
+    void fileSizeLimitIsAFailedWrite()
+    {
+        const QString out = path(QStringLiteral("limited/rfconfig.h"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("limited"))));
+        QVERIFY(writeFile(out, "old\n"));
+        QProcess process;
+        process.setProcessEnvironment(cliEnvironment());
+        // 1 block: 512 bytes in a POSIX shell, far less than the header.
+        process.start(QStringLiteral("sh"),
+            { QStringLiteral("-c"), QStringLiteral("ulimit -f 1 && exec \"$0\" \"$@\""), cliPath(),
+                QStringLiteral("export"), QStringLiteral("KQ3570"), QStringLiteral("-o"), out,
+                QStringLiteral("--db"), db });
+        QVERIFY(process.waitForStarted(10000));
+        const Run run = finished(process);
+        QVERIFY2(run.code == 1, qPrintable(QStringLiteral("exit %1: %2").arg(run.code).arg(run.err)));
+        QVERIFY2(run.err.contains(QStringLiteral("%1 cannot be written: File too large").arg(out)),
+            qPrintable(run.err));
+        QCOMPARE(readFile(out), QByteArray("old\n"));
+        QCOMPARE(QDir(path(QStringLiteral("limited"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("rfconfig.h") });
     }
 
     // A header the window exported imports back into the page it came from,

@@ -10,22 +10,28 @@
 #include "emulatorprocess.h"
 #include "exportdialog.h"
 #include "fixturedatabase.h"
+#include "listwidget.h"
 #include "log.h"
 #include "mainwindow.h"
 #include "registeractions.h"
 #include "serialmanager.h"
+#include "settingsfile.h"
 #include "settingsmodel.h"
 #include "sitesetting.h"
 #include "taskthread.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +184,79 @@ private slots:
         QVERIFY(dialogs.seen().first().text.contains(QLatin1String("newer TAVRO")));
         QCOMPARE(chipsOf(&window)->chipPage(), page);
         QCOMPARE(page->editItem(0x100)->text(), QStringLiteral("500"));
+    }
+
+    void startWithAFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("box");
+
+        const QString refused = QStringLiteral("Tips|The settings file cannot be opened.\n\n");
+        QTest::newRow("a pipe nobody writes")
+            << "pipe" << false
+            << refused + dir.filePath("start.tavro") + " cannot be read: it is a pipe (FIFO), not a file";
+        QTest::newRow("a file that is none") << "not a settings file" << false << refused + "start.tavro: ";
+        QTest::newRow("registers that differ") << "registers that differ" << true
+                                               << "Tips|The settings were opened with these "
+                                                  "differences:\n\nthe settings now convert to other values "
+                                                  "than when they were saved, in the registers 0x";
+    }
+
+    // A file the program is started with (a file manager's "Open With")
+    // says what "Open Settings..." says, in the same box: a file manager shows
+    // no standard error. A refused file gives the start without it.
+    void startWithAFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, opened);
+        QFETCH(QString, box);
+        const QString path = dir.filePath(QStringLiteral("start.tavro"));
+        QFile::remove(path);
+        if (file == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QByteArray bytes = "{\"format\": \"tavro-settings\"}";
+            if (file == QLatin1String("registers that differ")) {
+                // As saved before a data update changed what a setting writes.
+                MainWindow source(QStringLiteral("KQ3530A"));
+                QJsonObject saved
+                    = QJsonDocument::fromJson(settingsJson(*chipsOf(&source)->model())).object();
+                QJsonObject registers = saved.value(QStringLiteral("registers")).toObject();
+                const QString first = registers.keys().value(0);
+                const int value = registers.value(first).toString().mid(2).toInt(nullptr, 16);
+                registers.insert(first, QStringLiteral("0x%1").arg(value ^ 0xFF, 2, 16, QLatin1Char('0')));
+                saved.insert(QStringLiteral("registers"), registers);
+                bytes = QJsonDocument(saved).toJson();
+            }
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+
+        DialogAnswerer dialogs;
+        QString error;
+        QStringList warnings;
+        QPointer<QWidget> without;
+        QPointer<QWidget> window = MainWindow::openAtStart(
+            path, [&without] { return without = new ListWidget; }, &error, &warnings);
+        QVERIFY(window);
+        QVERIFY(dialogs.waitForSeen(1));
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY2(dialogs.seen().first().titleAndText().startsWith(box),
+            qPrintable(dialogs.seen().first().titleAndText()));
+        if (opened) {
+            QVERIFY(!without);
+            auto *main = qobject_cast<MainWindow *>(window);
+            QVERIFY(main);
+            QCOMPARE(main->settingsFile(), path);
+            QVERIFY(error.isEmpty());
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(dialogs.seen().first().text.endsWith(warnings.first()));
+        } else {
+            QCOMPARE(window, without);
+            QVERIFY(dialogs.seen().first().text.endsWith(error));
+            delete window;
+        }
     }
 
     void leavingAChangedPageAsks()
