@@ -9,7 +9,7 @@
 #include "exportdialog.h"
 #include "fixturedatabase.h"
 #include "log.h"
-#include "registerwrite.h"
+#include "registerprotocol.h"
 #include "serialmanager.h"
 #include "setoutcome.h"
 #include "sitesetting.h"
@@ -467,7 +467,7 @@ void TestChipsWidget::writeFrame()
     RegisterData data;
     data.registers.insert(address, value);
     data.registers.insert(0x01, 0xFF);
-    const VlcpFrame frame = registerWriteFrame(data);
+    const VlcpFrame frame = registerWriteRequest(data.registers, RegisterAddressing::LowByte);
     QCOMPARE(frame.type, 2);
     QCOMPARE(frame.items.size(), 2);
     QCOMPARE(frame.items.at(0).code, 0x1001); // ascending addresses
@@ -476,13 +476,6 @@ void TestChipsWidget::writeFrame()
     QCOMPARE(item.length, 6); // exactly one data byte
     QCOMPARE(int(item.data[0]), byte);
     QCOMPARE(item.status, 0xFF);
-
-    VlcpFrame answer;
-    QVERIFY(allItemsDone(answer));
-    answer.items.resize(2);
-    QVERIFY(allItemsDone(answer));
-    answer.items[1].status = 1;
-    QVERIFY(!allItemsDone(answer));
 }
 
 void TestChipsWidget::setEnabledFollowsBoard()
