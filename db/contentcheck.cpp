@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kLastListOid = 0xEFFF;
 
 // The texts of this file, for the translators.
 struct ContentCheck
@@ -95,7 +94,7 @@ QStringList findLinkLoops(const QVector<ItemsLinkInfo> &links, const QVector<Chi
     // Per chip: source -> targets it changes.
     QMap<int, QMap<int, QVector<int>>> graphs;
     for (const ItemsLinkInfo &l : links) {
-        const bool changesTarget = (l.oid >= 1 && l.oid <= kLastListOid) || !l.defValue.isEmpty();
+        const bool changesTarget = isListOid(l.oid) || !l.defValue.isEmpty();
         if (changesTarget && !graphs[l.cid][l.activeEid].contains(l.eid))
             graphs[l.cid][l.activeEid].append(l.eid);
     }

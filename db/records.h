@@ -31,6 +31,21 @@ struct GroupInfo
     QString remark;
 };
 
+// How groupTable places a group on the page (its `page` column); any other
+// value is not shown.
+inline constexpr int kGridPlacement = 1; // a box of items in a grid
+inline constexpr int kCompactPlacement = 2; // a box with the chip's panel below it
+inline constexpr int kTabPlacement = 3; // a tab page
+
+// Option ids (itemsTable and itemsLinkTable `oid`): 0 a plain text field,
+// 1..kLastListOid a drop-down list of optionTable rows, above it the
+// validator pattern of a text field.
+inline constexpr int kLastListOid = 0xEFFF;
+inline constexpr bool isListOid(int oid)
+{
+    return oid >= 1 && oid <= kLastListOid;
+}
+
 struct ItemInfo
 {
     int cid = 0;

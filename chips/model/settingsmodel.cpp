@@ -15,82 +15,18 @@
 
 namespace {
 
-// Option ids up to this name drop-down lists; above it, validator patterns.
-constexpr int kLastListOid = 0xEFFF;
 // A text field keeps at most this many characters, as the page's does.
 constexpr int kMaxFieldText = 32767;
 // Rules cascade depth first; a chain this deep is a damaged database, not a
 // page (the link loop guard catches the usual case earlier).
 constexpr int kMaxCascadeDepth = 64;
 
-bool isListOid(int oid)
-{
-    return oid >= 1 && oid <= kLastListOid;
-}
-
 QString hex4(int eid)
 {
     return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
-enum class BoundsKind { None, Decimal, Hex };
-
-bool parsesDecimal(const QString &t)
-{
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok;
-}
-
-bool parsesHex(const QString &t)
-{
-    bool ok = false;
-    t.toULongLong(&ok, 16);
-    return ok;
-}
-
-// How a setting's bounds read: decimal numbers, or hexadecimal words where
-// the field is one (its unit says so, or its pattern takes A-F) or a bound
-// is written in hexadecimal digits.
-BoundsKind boundsKind(const SettingItem &s)
-{
-    QStringList bounds;
-    if (!s.min.isEmpty())
-        bounds << s.min;
-    if (!s.max.isEmpty())
-        bounds << s.max;
-    if (bounds.isEmpty())
-        return BoundsKind::None;
-    const bool allDecimal = std::all_of(bounds.cbegin(), bounds.cend(), parsesDecimal);
-    const bool allHex = std::all_of(bounds.cbegin(), bounds.cend(), parsesHex);
-    const bool hexField = s.unit.trimmed().compare(QLatin1String("hex"), Qt::CaseInsensitive) == 0
-        || s.pattern.contains(QLatin1String("A-F")) || s.pattern.contains(QLatin1String("a-f"));
-    if (allHex && (hexField || !allDecimal))
-        return BoundsKind::Hex;
-    if (allDecimal)
-        return BoundsKind::Decimal;
-    return BoundsKind::None;
-}
-
 } // namespace
-
-bool SettingsModel::Snapshot::operator==(const Snapshot &o) const
-{
-    if (shownTabs != o.shownTabs || panelIndex != o.panelIndex || panelTitles != o.panelTitles
-        || items.size() != o.items.size())
-        return false;
-    // Every edit compares two snapshots; most of them share their settings.
-    if (items.isSharedWith(o.items))
-        return true;
-    for (auto a = items.cbegin(), b = o.items.cbegin(); a != items.cend(); ++a, ++b) {
-        const SettingItem &x = a.value();
-        const SettingItem &y = b.value();
-        if (a.key() != b.key() || x.control != y.control || x.enabled != y.enabled || x.label != y.label
-            || x.pattern != y.pattern || x.min != y.min || x.max != y.max)
-            return false;
-    }
-    return true;
-}
 
 SettingsModel::SettingsModel(QObject *parent)
     : QObject(parent)
@@ -106,42 +42,7 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, QString *error)
 
 bool SettingsModel::readChip(DbOperator &db, const ChipInfo &chip, ChipRecords &out, QString *error)
 {
-    out = ChipRecords();
-    out.chip = chip;
-    // Every table filters by cid; cid 0 would read every chip's rows.
-    if (chip.cid == 0) {
-        if (error)
-            *error = tr("the chip %1 is not in the catalogue").arg(chip.name);
-        return false;
-    }
-    // The size first: a damaged or hostile database could hold millions of
-    // rows for one chip, and reading them is what would take the time.
-    QStringList tooLarge;
-    for (const ChipTableLimit &limit : kChipTableLimits) {
-        qint64 rows = 0;
-        if (!db.countRows(QLatin1String(limit.table), chip.cid, rows)) {
-            if (error)
-                *error = db.lastError();
-            return false;
-        }
-        const QString fault = chipTableFault(chip.name, limit.table, rows);
-        if (!fault.isEmpty())
-            tooLarge << fault;
-    }
-    if (!tooLarge.isEmpty()) {
-        if (error)
-            *error = tooLarge.join(QLatin1Char('\n'));
-        return false;
-    }
-    if (!db.findGroupTable(out.groups, chip.cid, 0) || !db.findItemsTable(out.items, chip.cid, 0, 0)
-        || !db.findOptionTable(out.options, -1) || !db.findItemsLinkTable(out.itemLinks, chip.cid, 0)
-        || !db.findTabLinkTable(out.tabLinks, chip.cid, 0) || !db.findRegTable(out.registers, chip.cid, 0)
-        || !db.findRegisterFieldTable(out.fields, chip.cid, 0)) {
-        if (error)
-            *error = db.lastError();
-        return false;
-    }
-    return true;
+    return ChipTables::read(db, chip, out, error);
 }
 
 bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, QString *error)
@@ -157,50 +58,13 @@ bool SettingsModel::load(DbOperator &db, const ChipInfo &chip, bool showItemId, 
 bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *error)
 {
     const ChipInfo &chip = records.chip;
-    const QString tooLarge = QStringList {
-        chipTableFault(chip.name, "groupTable", records.groups.size()),
-        chipTableFault(chip.name, "itemsTable", records.items.size()),
-        chipTableFault(chip.name, "optionTable", records.options.size()),
-        chipTableFault(chip.name, "itemsLinkTable", records.itemLinks.size()),
-        chipTableFault(chip.name, "tabLinkTable", records.tabLinks.size()),
-        chipTableFault(chip.name, "registerTable", records.registers.size()),
-        chipTableFault(chip.name, "registerFieldTable", records.fields.size()),
-    }.join(QLatin1Char('\n')).trimmed();
-    if (!tooLarge.isEmpty()) {
-        if (error)
-            *error = tooLarge;
+    if (!tables.take(records, error)) {
         clearChip(chip);
         return false;
     }
-    chipRecord = chip;
     withIds = showItemId;
-    groupRows = records.groups;
-    itemRows.clear();
     settings.clear();
-    tabPages.clear();
-    shown.clear();
-    current = -1;
-    panelPresent = false;
-    panel = -1;
-    panelTitles = QStringList();
-    refusedPatterns.clear();
-    safePatterns.clear();
-    for (int i = 0; i < kPanelTitles; ++i)
-        panelTitles << QString();
-    allItemLinks = records.itemLinks;
-    allTabLinks = records.tabLinks;
-    registerRows = records.registers;
-    const QVector<ItemInfo> &items = records.items;
-
-    ChipFieldData fields;
-    fields.rows = records.fields;
-    if (!fields.rows.isEmpty()) {
-        fields.registers = records.registers;
-        fields.items = records.items;
-        for (const OptionInfo &option : records.options)
-            ++fields.optionCounts[option.oid];
-    }
-    chipLogic = createChipLogic(chip, fields);
+    chipLogic = createChipLogic(chip, tables.fieldData());
     // A chip whose registers are only partly understood converts to nothing:
     // registers from half its rules would reach the board as if they were
     // the page.
@@ -209,57 +73,9 @@ bool SettingsModel::load(const ChipRecords &records, bool showItemId, QString *e
         faults << chip.name + QStringLiteral(": ") + fault;
     for (const QString &fault : qAsConst(faults))
         logText(QStringLiteral("[error] SettingsModel::load() %1\n").arg(fault));
-    allOptions = records.options;
-    optionRows.clear();
-    for (const OptionInfo &o : qAsConst(allOptions))
-        optionRows[o.oid].append(o);
-    itemLinks.clear();
-    for (const ItemsLinkInfo &l : qAsConst(allItemLinks))
-        itemLinks[l.activeEid].append(l);
-    tabLinks.clear();
-    for (const TabLinkInfo &l : qAsConst(allTabLinks))
-        tabLinks[l.eid].append(l);
-
-    QHash<int, QVector<ItemInfo>> byGroup;
-    for (const ItemInfo &info : qAsConst(items))
-        byGroup[info.gid].append(info);
-
-    // The page builds the groups in table order, each group's items in
-    // table order; only placed groups get controls.
-    for (const GroupInfo &group : qAsConst(groupRows)) {
-        if (group.page != kGridPlacement && group.page != kCompactPlacement && group.page != kTabPlacement)
-            continue;
-        QVector<ItemInfo> rows = byGroup.value(group.gid);
-        int lastRow = -1;
-        for (const ItemInfo &info : qAsConst(rows))
-            if (info.row >= 0 && info.row <= kMaxGridCell && info.column >= 0 && info.column <= kMaxGridCell)
-                lastRow = qMax(lastRow, info.row);
-        for (ItemInfo &info : rows) {
-            if (info.row >= 0 && info.row <= kMaxGridCell && info.column >= 0 && info.column <= kMaxGridCell)
-                continue;
-            logText(QStringLiteral("[error] SettingsModel::load() %1 item %2 (%3) sits at row %4, column %5, "
-                                   "outside the page's grid of 0..%6; it goes to the end of its group\n")
-                        .arg(chip.name, hex4(info.eid), info.name)
-                        .arg(info.row)
-                        .arg(info.column)
-                        .arg(kMaxGridCell));
-            info.row = qMin(++lastRow, kMaxGridCell);
-            info.column = 0;
-        }
-        itemRows[group.gid] = rows;
-        for (const ItemInfo &info : qAsConst(rows))
-            addItem(info);
-        if (group.page == kTabPlacement)
-            tabPages.append({ group.gid, group.tabName });
-        else if (group.page == kCompactPlacement)
-            panelPresent = true;
-    }
-    for (const Tab &tab : qAsConst(tabPages))
-        shown.append(tab.gid);
-    current = shown.isEmpty() ? -1 : 0;
-    panel = panelPresent ? 0 : -1;
-    if (error)
-        error->clear();
+    for (const ItemInfo &info : tables.placedItems())
+        addItem(info);
+    layout.reset(tables.tabs(), tables.hasPanel());
     return true;
 }
 
@@ -272,11 +88,8 @@ void SettingsModel::start()
 
 void SettingsModel::markStarted()
 {
-    defaults = snapshot();
+    history.start(snapshot());
     emit defaultsTaken();
-    clean = defaults;
-    undoStack.clear();
-    undoPos = 0;
     const bool was = modified;
     modified = false;
     if (was)
@@ -286,31 +99,11 @@ void SettingsModel::markStarted()
 
 void SettingsModel::clearChip(const ChipInfo &chip)
 {
-    chipRecord = chip;
+    tables.clear(chip);
+    layout.reset({}, false);
     chipLogic = std::make_unique<ChipLogic>();
     settings.clear();
-    groupRows.clear();
-    itemRows.clear();
-    tabPages.clear();
-    shown.clear();
-    registerRows.clear();
     faults.clear();
-}
-
-GroupInfo SettingsModel::group(int gid) const
-{
-    for (const GroupInfo &g : groupRows)
-        if (g.gid == gid)
-            return g;
-    return GroupInfo();
-}
-
-QString SettingsModel::registerName(int address) const
-{
-    for (const RegisterInfo &r : registerRows)
-        if (r.rid == address)
-            return r.name;
-    return QString();
 }
 
 const SettingItem *SettingsModel::item(int eid) const
@@ -349,55 +142,6 @@ bool SettingsModel::isEnabled(int eid) const
     return s && s->enabled;
 }
 
-bool SettingsModel::fullMatch(const QString &pattern, const QString &text) const
-{
-    // Compiled once per pattern: every field of a list shares it, and the
-    // marks ask again after every change.
-    auto it = matchers.constFind(pattern);
-    if (it == matchers.cend())
-        it = matchers.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
-    return it.value().match(text).hasMatch();
-}
-
-QString SettingsModel::validatorPattern(int oid) const
-{
-    if (oid <= kLastListOid)
-        return QString();
-    const QVector<OptionInfo> rows = optionRows.value(oid);
-    if (rows.isEmpty())
-        return QString();
-    // Checked once per list: every setting of the list asks again.
-    if (safePatterns.contains(oid))
-        return rows.first().pattern;
-    QString why;
-    if (!isSafePattern(rows.first().pattern, &why)) {
-        // Once per pattern and page: every setting of the list asks again.
-        if (!refusedPatterns.contains(oid)) {
-            refusedPatterns.insert(oid);
-            logText(
-                QStringLiteral("[error] SettingsModel: the validator pattern of option list %1 is refused "
-                               "(%2); its fields take any text\n")
-                    .arg(oid)
-                    .arg(why));
-        }
-        return QString();
-    }
-    safePatterns.insert(oid);
-    return rows.first().pattern;
-}
-
-QStringList SettingsModel::listOptions(int oid) const
-{
-    QStringList texts;
-    // A negative id reads every row of the table; the list keeps the rows
-    // that are list entries.
-    const QVector<OptionInfo> &rows = oid < 0 ? allOptions : optionRows.value(oid);
-    for (const OptionInfo &o : rows)
-        if (isListOid(o.oid))
-            texts << o.text;
-    return texts;
-}
-
 void SettingsModel::addItem(const ItemInfo &info)
 {
     SettingItem s;
@@ -410,7 +154,7 @@ void SettingsModel::addItem(const ItemInfo &info)
     s.label = itemLabel(info.name, info.min, info.max, info.eid, withIds);
     // The control is filled before anything listens to it: the default
     // reaches no rule.
-    for (const QString &option : listOptions(info.oid)) {
+    for (const QString &option : tables.listOptions(info.oid)) {
         s.control.options << option;
         if (s.control.options.size() == 1 && s.control.index == -1)
             s.control.index = 0;
@@ -433,7 +177,7 @@ void SettingsModel::addItem(const ItemInfo &info)
             }
         }
     }
-    s.pattern = validatorPattern(info.oid);
+    s.pattern = tables.validatorPattern(info.oid);
     settings.insert(info.eid, s);
 }
 
@@ -620,19 +364,19 @@ void SettingsModel::edited(int eid, const QString &text, int index)
             path << hex4(eid);
             logText(QStringLiteral("[error] SettingsModel: the item links of %1 form a loop (%2); the change "
                                    "of %3 stops there\n")
-                        .arg(chipRecord.name, path.join(QStringLiteral(" -> ")), hex4(eid)));
+                        .arg(chip().name, path.join(QStringLiteral(" -> ")), hex4(eid)));
             loopReported = true;
         }
         return;
     }
     ++cascadeDepth;
 
-    if (index >= 0 && tabLinks.contains(eid)) {
+    if (index >= 0 && tables.isTabSelector(eid)) {
         emit packetIndexChange(eid, index);
         tabIndexChanged(eid, index);
     }
 
-    const QVector<ItemsLinkInfo> links = itemLinks.value(eid);
+    const QVector<ItemsLinkInfo> links = tables.itemLinksFrom(eid);
     bool pushed = false;
     for (const ItemsLinkInfo &link : links) {
         if (index < 0 || link.activeIndex != index || !hasItem(link.eid))
@@ -656,12 +400,12 @@ void SettingsModel::applyItemsLink(int target, const ItemsLinkInfo &link)
 {
     setEnabled(target, link.enabled != 0);
     if (isListOid(link.oid)) {
-        const QVector<OptionInfo> rows = optionRows.value(link.oid);
+        const QVector<OptionInfo> rows = tables.optionRows(link.oid);
         clearItem(target);
         for (const OptionInfo &row : rows)
             addOption(target, row.text);
     }
-    const QString pattern = validatorPattern(link.oid);
+    const QString pattern = tables.validatorPattern(link.oid);
     if (!pattern.isEmpty()) {
         if (SettingItem *s = find(target); s && s->pattern != pattern) {
             s->pattern = pattern;
@@ -686,20 +430,10 @@ void SettingsModel::applyItemsLink(int target, const ItemsLinkInfo &link)
         setText(target, link.defValue);
 }
 
-QSet<int> SettingsModel::drivingItems() const
-{
-    QSet<int> eids;
-    for (const ItemsLinkInfo &link : allItemLinks)
-        eids.insert(link.activeEid);
-    for (const TabLinkInfo &link : allTabLinks)
-        eids.insert(link.eid);
-    return eids;
-}
-
 void SettingsModel::initItemsLinks()
 {
     QList<int> sources;
-    for (const ItemsLinkInfo &link : qAsConst(allItemLinks))
+    for (const ItemsLinkInfo &link : tables.itemLinks())
         if (!sources.contains(link.activeEid))
             sources << link.activeEid;
     std::sort(sources.begin(), sources.end());
@@ -714,7 +448,7 @@ void SettingsModel::initItemsLinks()
 void SettingsModel::initTabLinks()
 {
     QList<int> selectors;
-    for (const TabLinkInfo &link : qAsConst(allTabLinks))
+    for (const TabLinkInfo &link : tables.tabLinks())
         if (!selectors.contains(link.eid))
             selectors << link.eid;
     std::sort(selectors.begin(), selectors.end());
@@ -729,26 +463,9 @@ void SettingsModel::initTabLinks()
 
 void SettingsModel::tabIndexChanged(int eid, int index)
 {
-    if (panelPresent) {
-        panel = index;
-        for (QString &title : panelTitles)
-            title.clear();
+    if (layout.replacePanel(index))
         emit panelReplaced(index);
-    }
-
-    shown.clear();
-    QSet<int> shownGids;
-    for (const TabLinkInfo &link : tabLinks.value(eid)) {
-        if (link.index != index)
-            continue;
-        for (const Tab &tab : qAsConst(tabPages)) {
-            if (tab.gid != link.gid)
-                continue;
-            shown.append(tab.gid);
-            shownGids.insert(tab.gid);
-        }
-    }
-    current = shown.isEmpty() ? -1 : 0;
+    const QSet<int> shownGids = layout.showSelected(tables.tabLinksOf(eid), index, tables.tabs());
     emit tabsReset();
 
     // Settings on the pages just shown re-apply their own rules.
@@ -760,81 +477,35 @@ void SettingsModel::tabIndexChanged(int eid, int index)
     }
 }
 
-QString SettingsModel::tabName(int gid) const
-{
-    for (const Tab &tab : tabPages)
-        if (tab.gid == gid)
-            return tab.name;
-    return QString();
-}
-
 void SettingsModel::setCurrentTab(int position)
 {
-    if (position == current || position < -1 || position >= shown.size())
-        return;
-    current = position;
-    emit currentTabChanged(current);
+    if (layout.setCurrentTab(position))
+        emit currentTabChanged(position);
 }
 
 void SettingsModel::activateTab(int gid)
 {
     emit tabIndexActive(gid);
-    int found = -1;
-    for (int i = 0; i < shown.size(); ++i)
-        if (shown.at(i) == gid)
-            found = i;
-    if (found >= 0 && found != current) {
-        current = found;
-        emit currentTabChanged(current);
-    }
+    if (layout.activateTab(gid))
+        emit currentTabChanged(layout.currentTab());
 }
 
 void SettingsModel::replaceTab(int newGid, int oldGid)
 {
     emit tabIndexReplace(newGid, oldGid);
-    bool any = false;
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown.at(i) != oldGid)
-            continue;
-        int replacement = shown.at(i);
-        for (const Tab &tab : qAsConst(tabPages))
-            if (tab.gid == newGid)
-                replacement = tab.gid;
-        // A page can be on show only once: if the new one is shown
-        // elsewhere, it moves here.
-        for (int j = 0; j < shown.size(); ++j) {
-            if (j != i && shown.at(j) == replacement) {
-                shown.remove(j);
-                if (j < i)
-                    --i;
-                break;
-            }
-        }
-        shown[i] = replacement;
-        current = i;
-        any = true;
-    }
-    if (any)
+    if (layout.replaceTab(newGid, oldGid, tables.tabs()))
         emit tabsReset();
 }
 
 void SettingsModel::setPanelTitle(int which, const QString &title)
 {
-    if (which < 0 || which >= panelTitles.size() || panelTitles.at(which) == title)
-        return;
-    panelTitles[which] = title;
-    emit panelTitleChanged(which, title);
+    if (layout.setPanelTitle(which, title))
+        emit panelTitleChanged(which, title);
 }
 
 QSet<int> SettingsModel::takingPartGroups() const
 {
-    QSet<int> groups;
-    for (int gid : shown)
-        groups.insert(gid);
-    for (const GroupInfo &g : groupRows)
-        if (g.page != kTabPlacement)
-            groups.insert(g.gid);
-    return groups;
+    return layout.takingPartGroups(tables.groups());
 }
 
 RegisterData SettingsModel::convert()
@@ -845,7 +516,7 @@ RegisterData SettingsModel::convert()
 RegisterData SettingsModel::convert(const QSet<int> &groups, Hooks *hooks)
 {
     converting.clear();
-    converting.appendDescription(QStringLiteral("Chip"), chipRecord.name, QString());
+    converting.appendDescription(QStringLiteral("Chip"), chip().name, QString());
     if (!faults.isEmpty())
         return converting.data();
     if (hooks)
@@ -872,62 +543,13 @@ RegisterData SettingsModel::convert(const QSet<int> &groups, Hooks *hooks)
 QString SettingsModel::allowed(int eid) const
 {
     const SettingItem *s = item(eid);
-    if (!s)
-        return QString();
-    if (s->control.listMode)
-        return tr("one of the options");
-    const BoundsKind kind = boundsKind(*s);
-    const QString hex = kind == BoundsKind::Hex ? tr("hexadecimal ") : QString();
-    if (kind != BoundsKind::None) {
-        if (!s->min.isEmpty() && !s->max.isEmpty())
-            return hex + tr("%1 to %2").arg(s->min, s->max);
-        if (!s->min.isEmpty())
-            return hex + tr("at least %1").arg(s->min);
-        return hex + tr("at most %1").arg(s->max);
-    }
-    if (!s->pattern.isEmpty())
-        return tr("a text the field's pattern accepts");
-    return tr("any text");
+    return s ? SettingChecks::allowed(*s) : QString();
 }
 
 QString SettingsModel::problem(int eid) const
 {
     const SettingItem *s = item(eid);
-    if (!s)
-        return QString();
-    if (s->control.listMode) {
-        if (s->control.index < 0 || s->control.index >= s->control.options.size())
-            return tr("no option is chosen");
-        if (s->control.editable && !s->control.options.contains(s->control.editText))
-            return tr("\"%1\" is not one of the options").arg(s->control.editText);
-        return QString();
-    }
-    const QString &t = s->control.lineText;
-    const BoundsKind kind = boundsKind(*s);
-    if (t.isEmpty() && (kind != BoundsKind::None || !s->pattern.isEmpty()))
-        return tr("the field is empty");
-    if (!s->pattern.isEmpty() && !fullMatch(s->pattern, t))
-        return tr("\"%1\" is not accepted here").arg(t);
-    if (kind == BoundsKind::None)
-        return QString();
-    bool ok = false;
-    double v = 0;
-    double lo = 0;
-    double hi = 0;
-    if (kind == BoundsKind::Decimal) {
-        v = t.toDouble(&ok);
-        lo = s->min.toDouble();
-        hi = s->max.toDouble();
-    } else {
-        v = double(t.toULongLong(&ok, 16));
-        lo = double(s->min.toULongLong(nullptr, 16));
-        hi = double(s->max.toULongLong(nullptr, 16));
-    }
-    if (!ok)
-        return tr("\"%1\" is not a number").arg(t);
-    if ((!s->min.isEmpty() && v < lo) || (!s->max.isEmpty() && v > hi))
-        return tr("%1 is outside %2").arg(t, allowed(eid));
-    return QString();
+    return s ? checks.problem(*s) : QString();
 }
 
 QVector<SettingsModel::Problem> SettingsModel::problems() const
@@ -947,28 +569,28 @@ QVector<SettingsModel::Problem> SettingsModel::problems() const
 
 QString SettingsModel::defaultValue(int eid) const
 {
-    const auto it = defaults.items.constFind(eid);
-    return it == defaults.items.cend() ? QString() : it.value().value();
+    const auto it = history.defaults().items.constFind(eid);
+    return it == history.defaults().items.cend() ? QString() : it.value().value();
 }
 
 QString SettingsModel::defaultText(int eid) const
 {
-    const auto it = defaults.items.constFind(eid);
-    return it == defaults.items.cend() ? QString() : it.value().text();
+    const auto it = history.defaults().items.constFind(eid);
+    return it == history.defaults().items.cend() ? QString() : it.value().text();
 }
 
 bool SettingsModel::isDefault(int eid) const
 {
-    const auto it = defaults.items.constFind(eid);
+    const auto it = history.defaults().items.constFind(eid);
     const SettingItem *s = item(eid);
-    return !s || it == defaults.items.cend()
+    return !s || it == history.defaults().items.cend()
         || (s->value() == it.value().value() && s->text() == it.value().text());
 }
 
 void SettingsModel::resetToDefault(int eid)
 {
-    const auto it = defaults.items.constFind(eid);
-    if (it == defaults.items.cend() || !hasItem(eid))
+    const auto it = history.defaults().items.constFind(eid);
+    if (it == history.defaults().items.cend() || !hasItem(eid))
         return;
     const SettingItem saved = it.value();
     asOneEdit([&] {
@@ -982,7 +604,7 @@ void SettingsModel::resetToDefault(int eid)
 void SettingsModel::resetAll()
 {
     const bool outer = beginEdit();
-    restore(defaults);
+    restore(history.defaults());
     endEdit(outer);
 }
 
@@ -990,23 +612,20 @@ SettingsModel::Snapshot SettingsModel::snapshot() const
 {
     Snapshot state;
     state.items = settings;
-    state.shownTabs = shown;
-    state.currentTab = current;
-    state.panelIndex = panel;
-    state.panelTitles = panelTitles;
+    state.shownTabs = layout.shownTabs();
+    state.currentTab = layout.currentTab();
+    state.panelIndex = layout.panelIndex();
+    state.panelTitles = layout.panelTitles();
     return state;
 }
 
 void SettingsModel::restore(const Snapshot &state)
 {
     settings = state.items;
-    shown = state.shownTabs;
-    current = state.currentTab;
-    const bool panelChanged = panel != state.panelIndex;
-    panel = state.panelIndex;
-    panelTitles = state.panelTitles;
-    if (panelChanged && panelPresent)
-        emit panelReplaced(panel);
+    const bool panelChanged = layout.panelIndex() != state.panelIndex;
+    layout.restore(state.shownTabs, state.currentTab, state.panelIndex, state.panelTitles);
+    if (panelChanged && layout.hasPanel())
+        emit panelReplaced(state.panelIndex);
     emit restored();
     updateModified();
 }
@@ -1015,8 +634,7 @@ void SettingsModel::undo()
 {
     if (!canUndo() || editDepth > 0)
         return;
-    --undoPos;
-    restore(undoStack.at(undoPos).first);
+    restore(history.undo());
     emit undoStateChanged();
 }
 
@@ -1024,8 +642,7 @@ void SettingsModel::redo()
 {
     if (!canRedo() || editDepth > 0)
         return;
-    restore(undoStack.at(undoPos).second);
-    ++undoPos;
+    restore(history.redo());
     emit undoStateChanged();
 }
 
@@ -1033,7 +650,7 @@ bool SettingsModel::beginEdit()
 {
     if (editDepth++ > 0 || cascadeDepth > 0)
         return false;
-    editStart = snapshot();
+    history.open(snapshot());
     return true;
 }
 
@@ -1042,25 +659,20 @@ void SettingsModel::endEdit(bool outer)
     --editDepth;
     if (!outer)
         return;
-    const Snapshot now = snapshot();
-    if (now != editStart) {
-        undoStack.resize(undoPos);
-        undoStack.append(qMakePair(editStart, now));
-        ++undoPos;
+    if (history.close(snapshot()))
         emit undoStateChanged();
-    }
     updateModified();
 }
 
 void SettingsModel::setClean()
 {
-    clean = snapshot();
+    history.setClean(snapshot());
     updateModified();
 }
 
 void SettingsModel::updateModified()
 {
-    const bool now = snapshot() != clean;
+    const bool now = history.differsFromClean(snapshot());
     if (now != modified) {
         modified = now;
         emit modifiedChanged(modified);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "chiptables.h"
 #include "conversion.h"
+#include "edithistory.h"
+#include "pagelayout.h"
 #include "records.h"
+#include "settingchecks.h"
 #include "settingitem.h"
 
 #include <QHash>
@@ -42,26 +46,13 @@ class SettingsModel : public QObject
 public:
     // What the model keeps of an edit for undo, and of a page for its
     // defaults and the modified mark.
-    struct Snapshot
-    {
-        QMap<int, SettingItem> items;
-        QVector<int> shownTabs;
-        int currentTab = -1;
-        int panelIndex = -1;
-        QStringList panelTitles;
-        bool operator==(const Snapshot &o) const;
-        bool operator!=(const Snapshot &o) const { return !(*this == o); }
-    };
+    using Snapshot = PageSnapshot;
 
     // Flags of itemChanged: which part of a setting changed.
     enum Change { ControlChange = 1, EnabledChange = 2, LabelChange = 4, PatternChange = 8, AllChanges = 15 };
 
     // A tab page: a group of placement 3 and its tab text.
-    struct Tab
-    {
-        int gid = 0;
-        QString name;
-    };
+    using Tab = TabPage;
 
     // A setting whose value the page would not accept.
     struct Problem
@@ -73,24 +64,14 @@ public:
     };
 
     // Groups by their placement (groupTable page).
-    static constexpr int kGridPlacement = 1;
-    static constexpr int kCompactPlacement = 2;
-    static constexpr int kTabPlacement = 3;
+    static constexpr int kGridPlacement = ::kGridPlacement;
+    static constexpr int kCompactPlacement = ::kCompactPlacement;
+    static constexpr int kTabPlacement = ::kTabPlacement;
     // Grid cells beyond this are a damaged database, not a layout.
-    static constexpr int kMaxGridCell = 255;
+    static constexpr int kMaxGridCell = ChipTables::kMaxGridCell;
 
     // Everything the model reads of one chip: the rows of its tables.
-    struct ChipRecords
-    {
-        ChipInfo chip;
-        QVector<GroupInfo> groups;
-        QVector<ItemInfo> items;
-        QVector<OptionInfo> options; // every row of the shared table
-        QVector<ItemsLinkInfo> itemLinks;
-        QVector<TabLinkInfo> tabLinks;
-        QVector<RegisterInfo> registers;
-        QVector<RegisterFieldInfo> fields;
-    };
+    using ChipRecords = ::ChipRecords;
 
     explicit SettingsModel(QObject *parent = nullptr);
     ~SettingsModel() override;
@@ -117,7 +98,7 @@ public:
     // unmodified state, and forgets the undo history.
     void markStarted();
 
-    const ChipInfo &chip() const { return chipRecord; }
+    const ChipInfo &chip() const { return tables.chip(); }
     // What the chip database says that this program cannot use for the
     // chip's registers ("KQ3570: registerFieldTable row 1 (item 0x0100,
     // register 0x0D): ..."), one text per row. A chip with any converts to no
@@ -129,12 +110,12 @@ public:
     // Groups of the chip in table order, and the rows of the settings built
     // for one group (a later row of the same eid replaces an earlier one in
     // the model; both stay in their group's rows).
-    const QVector<GroupInfo> &groups() const { return groupRows; }
-    GroupInfo group(int gid) const;
-    QVector<ItemInfo> groupItems(int gid) const { return itemRows.value(gid); }
+    const QVector<GroupInfo> &groups() const { return tables.groups(); }
+    GroupInfo group(int gid) const { return tables.group(gid); }
+    QVector<ItemInfo> groupItems(int gid) const { return tables.groupItems(gid); }
     // The chip's registers (registerTable).
-    const QVector<RegisterInfo> &registers() const { return registerRows; }
-    QString registerName(int address) const;
+    const QVector<RegisterInfo> &registers() const { return tables.registers(); }
+    QString registerName(int address) const { return tables.registerName(address); }
 
     // Settings by eid.
     bool hasItem(int eid) const { return settings.contains(eid); }
@@ -174,13 +155,13 @@ public:
     void applyItemsLink(int target, const ItemsLinkInfo &link);
     // The validator pattern of an option list id (above 0xEFFF), or an empty
     // text: for list ids, lists without rows, and refused patterns.
-    QString validatorPattern(int oid) const;
+    QString validatorPattern(int oid) const { return tables.validatorPattern(oid); }
 
     // Settings whose changes drive others: tab selectors and item link
     // sources.
-    QSet<int> drivingItems() const;
+    QSet<int> drivingItems() const { return tables.drivingItems(); }
     // The chip's item links, in table order.
-    const QVector<ItemsLinkInfo> &itemLinkRows() const { return allItemLinks; }
+    const QVector<ItemsLinkInfo> &itemLinkRows() const { return tables.itemLinks(); }
 
     // The link rules for the initial values (each also runs by start()).
     void initItemsLinks();
@@ -188,10 +169,10 @@ public:
 
     // Tab pages: every one of the chip, those on show in tab order, the
     // current one (an index into shownTabs, -1 for none).
-    const QVector<Tab> &tabs() const { return tabPages; }
-    const QVector<int> &shownTabs() const { return shown; }
-    int currentTab() const { return current; }
-    QString tabName(int gid) const;
+    const QVector<Tab> &tabs() const { return tables.tabs(); }
+    const QVector<int> &shownTabs() const { return layout.shownTabs(); }
+    int currentTab() const { return layout.currentTab(); }
+    QString tabName(int gid) const { return tables.tabName(gid); }
     void setCurrentTab(int position);
     // Brings the shown tab page of group gid to the front.
     void activateTab(int gid);
@@ -200,12 +181,12 @@ public:
 
     // The panel below the compact group: whether the chip has one, and the
     // option index it was last made for.
-    bool hasPanel() const { return panelPresent; }
-    int panelIndex() const { return panel; }
+    bool hasPanel() const { return layout.hasPanel(); }
+    int panelIndex() const { return layout.panelIndex(); }
     // Titles the chip logic writes on the panel: 0..2 the packet boxes, 3
     // the arrow; a new panel starts without titles.
-    static constexpr int kPanelTitles = 4;
-    QString panelTitle(int which) const { return panelTitles.value(which); }
+    static constexpr int kPanelTitles = PageLayout::kPanelTitles;
+    QString panelTitle(int which) const { return layout.panelTitle(which); }
     void setPanelTitle(int which, const QString &title);
 
     // The groups whose settings convert: the tab pages on show and every
@@ -253,8 +234,8 @@ public:
     // Undo and redo of edits: an edit with everything its rules changed.
     Snapshot snapshot() const;
     void restore(const Snapshot &state);
-    bool canUndo() const { return undoPos > 0; }
-    bool canRedo() const { return undoPos < undoStack.size(); }
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
     void undo();
     void redo();
     // Runs work as one edit for undo (import of registers, reset of one
@@ -302,37 +283,21 @@ private:
     void report(int eid, const QString &text, int index);
     void changed(int eid, int changes);
     void tabIndexChanged(int eid, int index);
-    QStringList listOptions(int oid) const;
-    bool fullMatch(const QString &pattern, const QString &text) const;
     bool beginEdit();
     void endEdit(bool outer);
     void updateModified();
 
-    ChipInfo chipRecord;
+    // The chip's rows (ChipTables), what they show (PageLayout), the
+    // settings with their controls, the chip's rules, the edits
+    // (EditHistory) and the checks of values (SettingChecks): the model
+    // runs the rules between them and tells the views.
+    ChipTables tables;
+    PageLayout layout;
+    QMap<int, SettingItem> settings;
     std::unique_ptr<ChipLogic> chipLogic;
     bool withIds = false;
-    QVector<GroupInfo> groupRows;
-    QHash<int, QVector<ItemInfo>> itemRows;
-    QMap<int, SettingItem> settings;
-    QHash<int, QVector<OptionInfo>> optionRows; // by oid, in table order
-    QVector<OptionInfo> allOptions;
-    QHash<int, QVector<ItemsLinkInfo>> itemLinks; // by source eid, in table order
-    QVector<ItemsLinkInfo> allItemLinks;
-    QHash<int, QVector<TabLinkInfo>> tabLinks; // by selector eid, in table order
-    QVector<TabLinkInfo> allTabLinks;
-    QVector<RegisterInfo> registerRows;
     QStringList faults;
-    mutable QSet<int> refusedPatterns; // option lists whose pattern was refused (logged once)
-    mutable QSet<int> safePatterns; // option lists whose pattern was checked and taken
-    mutable QHash<QString, QRegularExpression> matchers; // anchored, by pattern
-
-    QVector<Tab> tabPages;
-    QVector<int> shown;
-    int current = -1;
-    bool panelPresent = false;
-    int panel = -1;
-    QStringList panelTitles;
-
+    SettingChecks checks;
     Conversion converting;
 
     // Settings whose item links are being applied, innermost last.
@@ -340,11 +305,7 @@ private:
     bool loopReported = false;
     int cascadeDepth = 0;
 
-    Snapshot defaults;
-    Snapshot clean;
+    EditHistory history;
     bool modified = false;
-    QVector<QPair<Snapshot, Snapshot>> undoStack; // before, after
-    int undoPos = 0;
     int editDepth = 0;
-    Snapshot editStart;
 };

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kLastListOid = 0xEFFF;
 
 QString hex(int value, int digits)
 {
@@ -370,7 +369,7 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
         if (kept.isEmpty())
             continue;
         const ItemInfo item = items.value(it.key());
-        const bool list = item.oid >= 1 && item.oid <= kLastListOid;
+        const bool list = isListOid(item.oid);
         const QString fault
             = fitFault(item, accepted.at(kept.first()), bits, list ? chip.optionCounts.value(item.oid) : 0);
         if (fault.isEmpty())
