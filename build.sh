@@ -62,6 +62,8 @@ test)
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs")
     CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_FUZZ=ON
+    # Leaks are not looked for in the programs under test; the fuzz runs set
+    # their own options and do (tavro_fuzz_leak_checks, cmake/lsan-suppressions.txt).
     (cd build-asan && QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --output-on-failure -j "$jobs")

@@ -45,7 +45,12 @@ QString BoardResult::failure() const
         return openError.isEmpty() ? QStringLiteral("cannot open the port")
                                    : QStringLiteral("cannot open the port: %1").arg(openError);
     case PortTrial::Result::NoAnswer:
-        return QStringLiteral("no answer to the identification");
+        if (identifyMs <= 0)
+            return QStringLiteral("no answer to the identification");
+        return identifyOption.isEmpty()
+            ? QStringLiteral("no answer to the identification within %1 ms").arg(identifyMs)
+            : QStringLiteral("no answer to the identification within %1 ms (%2)")
+                  .arg(QString::number(identifyMs), identifyOption);
     case PortTrial::Result::WrongAnswer:
         return boardId >= 0 ? QStringLiteral("wrong answer to the identification (%1)").arg(boardId)
                             : QStringLiteral("wrong answer to the identification");
@@ -112,6 +117,8 @@ BoardJob::BoardJob(Kind kind, const QStringList &ports, const Options &options, 
     for (const QString &port : ports) {
         BoardResult board;
         board.port = port;
+        board.identifyMs = options.identifyTimeoutMs;
+        board.identifyOption = options.identifyOption;
         boards << board;
     }
     links.fill(nullptr, boards.size());

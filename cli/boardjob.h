@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answertimeout.h"
 #include "linkreport.h"
 #include "registeractions.h"
 
@@ -20,6 +21,8 @@ struct BoardResult
     PortTrial::Result identification = PortTrial::Result::NoAnswer;
     int boardId = -1; // the identification value answered, -1 for none
     QString openError; // why the port could not be opened, as the system said it
+    int identifyMs = 0; // how long the identification waited for the answer
+    QString identifyOption; // the option that sets that wait, e.g. "--identify-ms"
     bool acted = false; // the register action ran (the board was identified)
     RegisterOutcome outcome;
     bool timedOut = false; // the job's time ran out before this board ended
@@ -48,7 +51,11 @@ public:
     struct Options
     {
         RegisterAction::Options action; // attempts, time-out, addressing, read-back
-        int identifyTimeoutMs = kIdentifyTimeoutMs;
+        // One attempt, as long as any answer unless the caller says otherwise.
+        int identifyTimeoutMs = AnswerTimeout::kDefaultMs;
+        // Named when a board does not answer in that time, so the message
+        // says what to change.
+        QString identifyOption;
     };
 
     // Identification only (which board is on each port).

@@ -96,12 +96,11 @@ const QCommandLineOption &option(const QString &name)
             QStringLiteral("n") },
         { QStringLiteral("timeout-ms"),
             QStringLiteral(
-                "Time-out of one attempt in milliseconds (default 1000; ports: of the identification, "
-                "default 200)."),
+                "Time-out of one attempt in milliseconds, the identification's too (default 1000)."),
             QStringLiteral("ms") },
         { QStringLiteral("identify-ms"),
-            QStringLiteral("Time-out of the identification in milliseconds (default 200, as the window's; "
-                           "more for a slow adapter or a board that is still starting)."),
+            QStringLiteral("Time-out of the identification in milliseconds (default: as --timeout-ms; more "
+                           "for a board that is still starting)."),
             QStringLiteral("ms") },
     };
     for (const QCommandLineOption &o : all)
@@ -207,11 +206,14 @@ bool numberOption(
 
 bool linkOptions(const Context &c, BoardJob::Options &options, QString &error)
 {
+    // A board slow to answer is slow to its identification too.
+    options.identifyOption = isSet(c, QStringLiteral("identify-ms")) ? QStringLiteral("--identify-ms")
+                                                                     : QStringLiteral("--timeout-ms");
     return numberOption(c, QStringLiteral("attempts"), 3, 1, kMaxAttempts, options.action.attempts, error)
         && numberOption(c, QStringLiteral("timeout-ms"), AnswerTimeout::kDefaultMs, kMinTimeoutMs,
             kMaxTimeoutMs, options.action.timeoutMs, error)
-        && numberOption(c, QStringLiteral("identify-ms"), kIdentifyTimeoutMs, kMinTimeoutMs, kMaxTimeoutMs,
-            options.identifyTimeoutMs, error);
+        && numberOption(c, QStringLiteral("identify-ms"), options.action.timeoutMs, kMinTimeoutMs,
+            kMaxTimeoutMs, options.identifyTimeoutMs, error);
 }
 
 // The date of a header: --date, else SOURCE_DATE_EPOCH (seconds, UTC) for
@@ -490,8 +492,9 @@ int runPorts(Context &c)
     if (!noArguments(c, error))
         return fail(c, kExitUsage, error);
     BoardJob::Options options;
-    if (!numberOption(c, QStringLiteral("timeout-ms"), kIdentifyTimeoutMs, kMinTimeoutMs, kMaxTimeoutMs,
-            options.identifyTimeoutMs, error))
+    options.identifyOption = QStringLiteral("--timeout-ms");
+    if (!numberOption(c, QStringLiteral("timeout-ms"), AnswerTimeout::kDefaultMs, kMinTimeoutMs,
+            kMaxTimeoutMs, options.identifyTimeoutMs, error))
         return fail(c, kExitUsage, error);
     const QStringList names = SerialManager().availablePortNames();
     QVector<BoardResult> ports;

@@ -42,3 +42,21 @@ function(tavro_add_test name)
         endif()
     endforeach()
 endfunction()
+
+# tavro_fuzz_leak_checks(TEST [QT_STACKS])
+# A fuzz run detects leaks whatever the sanitizer options of the whole test
+# run say (build.sh turns leak detection off for the programs under test), with
+# the suppressions of leaks that are Qt's own (cmake/lsan-suppressions.txt).
+# QT_STACKS: the target's allocations go through Qt, which is built without
+# frame pointers; only the full unwinder records the Qt frames a suppression
+# names, at the cost of a slower run.
+function(tavro_fuzz_leak_checks test)
+    cmake_parse_arguments(ARG "QT_STACKS" "" "" ${ARGN})
+    set(asan detect_leaks=1)
+    if(ARG_QT_STACKS)
+        string(APPEND asan :fast_unwind_on_malloc=0)
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "ASAN_OPTIONS=${asan}"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
+endfunction()

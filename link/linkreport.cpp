@@ -10,7 +10,13 @@ QString portTrialText(const PortTrial &trial)
             ? QStringLiteral("%1: cannot be opened").arg(trial.port)
             : QStringLiteral("%1: cannot be opened (%2)").arg(trial.port, trial.error);
     case PortTrial::Result::NoAnswer:
-        return QStringLiteral("%1: no answer").arg(trial.port);
+        // The window's search waits the site's answer time: the line names
+        // the setting a slow adapter needs raised.
+        return trial.waitedMs > 0
+            ? QStringLiteral("%1: no answer within %2 ms (site setting [link] answerTimeoutMs)")
+                  .arg(trial.port)
+                  .arg(trial.waitedMs)
+            : QStringLiteral("%1: no answer").arg(trial.port);
     case PortTrial::Result::WrongAnswer:
         return trial.answeredId >= 0
             ? QStringLiteral("%1: wrong answer (identification %2)").arg(trial.port).arg(trial.answeredId)

@@ -45,14 +45,17 @@ struct PortTrial
     Result result = Result::NoAnswer;
     int answeredId = -1; // the identification value answered, -1 when none
     QString error; // CannotOpen: why, as the system said it
+    int waitedMs = 0; // how long the identification waited for the answer
 };
 
+// One port of the window's search report as its log line says it; a port
+// that did not answer names the wait and the site setting that sets it.
 QString portTrialText(const PortTrial &trial);
 
-// Board identification: a read of item 1, one attempt of 200 ms; the
+// Board identification: a read of item 1 in one attempt, given as long as any
+// other answer (a board behind a slow adapter is slow to every request); the
 // evaluation board answers 5.
 inline constexpr int kBoardIdentification = 5;
-inline constexpr int kIdentifyTimeoutMs = 200;
 VlcpFrame identificationRequest();
 // How an identification exchange went: Found when an answer item 1 carries
 // status 0 and the expected value. answeredId: the value item 1 answered, -1

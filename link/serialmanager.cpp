@@ -84,6 +84,7 @@ SerialManager::SerialManager(QObject *parent)
     connect(this, &SerialManager::writeData, this, &SerialManager::writeDataSlot);
     // Queued: the worker emits finished() from its own thread.
     connect(this, &SerialManager::finished, this, &SerialManager::exchangeEnded);
+    connect(this, &SerialManager::exchangeFinished, this, &SerialManager::searchIdentified);
     connect(_pSerialPort, &QSerialPort::readyRead, this, &SerialManager::readDataSlot);
     connect(_pSerialPort, &QSerialPort::errorOccurred, this, &SerialManager::portErrorSlot);
 }
@@ -138,7 +139,9 @@ void SerialManager::closePort()
 
 QString SerialManager::portName() const
 {
-    return _pSerialPort->isOpen() ? openName : QString();
+    // The callers ask whether a board is there: a port the search is still
+    // trying is not one yet.
+    return _pSerialPort->isOpen() && !pass.running ? openName : QString();
 }
 
 QStringList SerialManager::availablePortNames() const
@@ -242,40 +245,50 @@ bool SerialManager::transfer(const VlcpFrame &request, VlcpFrame &answer, int at
     return true;
 }
 
-PortTrial::Result SerialManager::identify(int expected, int &answeredId)
-{
-    return identificationResult(
-        exchange(identificationRequest(), 1, kIdentifyTimeoutMs), expected, answeredId);
-}
-
 bool SerialManager::checkDevice(int expected)
 {
     int answeredId = -1;
-    return identify(expected, answeredId) == PortTrial::Result::Found;
+    return identificationResult(
+               exchange(identificationRequest(), 1, identifyTime.read()), expected, answeredId)
+        == PortTrial::Result::Found;
+}
+
+bool SerialManager::openForTrial(const QString &name, PortTrial &trial)
+{
+    trial.port = name;
+    if (!openPort(name)) {
+        trial.result = PortTrial::Result::CannotOpen;
+        trial.error = lastOpenError;
+        failedPorts << name;
+        return false;
+    }
+    trial.waitedMs = identifyTime.read();
+    return true;
+}
+
+bool SerialManager::judgeTrial(PortTrial trial, const ExchangeOutcome &outcome, BoardSearchReport &report)
+{
+    trial.result = identificationResult(outcome, kBoardIdentification, trial.answeredId);
+    report.trials << trial;
+    if (trial.result == PortTrial::Result::Found) {
+        failedPorts.clear();
+        report.port = trial.port;
+        report.boardId = trial.answeredId;
+        return true;
+    }
+    failedPorts << trial.port;
+    closePort();
+    return false;
 }
 
 bool SerialManager::tryPort(const QString &name, BoardSearchReport &report)
 {
     PortTrial trial;
-    trial.port = name;
-    if (!openPort(name)) {
-        trial.result = PortTrial::Result::CannotOpen;
-        trial.error = lastOpenError;
+    if (!openForTrial(name, trial)) {
         report.trials << trial;
-        failedPorts << name;
         return false;
     }
-    trial.result = identify(kBoardIdentification, trial.answeredId);
-    report.trials << trial;
-    if (trial.result == PortTrial::Result::Found) {
-        failedPorts.clear();
-        report.port = name;
-        report.boardId = trial.answeredId;
-        return true;
-    }
-    failedPorts << name;
-    closePort();
-    return false;
+    return judgeTrial(trial, exchange(identificationRequest(), 1, trial.waitedMs), report);
 }
 
 void SerialManager::finishSearch(const BoardSearchReport &report, bool logFailure)
@@ -308,6 +321,8 @@ void SerialManager::setStatus(const LinkStatus &status)
 
 bool SerialManager::connectPort(const QString &name)
 {
+    // A port chosen by hand goes before the automatic search.
+    cancelSearch();
     // Closing the port now would pull it from under the running exchange.
     if (busy)
         return false;
@@ -323,7 +338,7 @@ bool SerialManager::connectPort(const QString &name)
 
 void SerialManager::autoConnect()
 {
-    if (busy)
+    if (busy || pass.running)
         return;
     const QStringList names = availablePortNames();
     if (_pSerialPort->isOpen()) {
@@ -332,25 +347,80 @@ void SerialManager::autoConnect()
         return;
     }
 
-    const QStringList failedBefore = failedPorts;
+    pass = SearchPass {};
+    pass.running = true;
+    pass.ports = names;
+    pass.failedBefore = failedPorts;
     failedPorts.clear();
-    BoardSearchReport report;
-    for (const QString &name : names) {
+    searchNextPort();
+}
+
+void SerialManager::searchNextPort()
+{
+    while (!pass.ports.isEmpty()) {
+        const QString name = pass.ports.takeFirst();
         // Tried before and still listed: only a re-plug or reconnect() retries it.
-        if (failedBefore.contains(name)) {
+        if (pass.failedBefore.contains(name)) {
             failedPorts << name;
-            report.skipped << name;
+            pass.report.skipped << name;
             continue;
         }
         setStatus({ LinkStatus::State::Searching, QString(), 0 });
-        if (tryPort(name, report))
-            break;
+        PortTrial trial;
+        if (!openForTrial(name, trial)) {
+            pass.report.trials << trial;
+            continue;
+        }
+        pass.trial = trial;
+        // The port has just opened and no exchange runs: this starts.
+        pass.exchangeId = startExchange(identificationRequest(), 1, trial.waitedMs);
+        if (pass.exchangeId != 0)
+            return; // searchIdentified goes on
+        judgeTrial(trial, ExchangeOutcome {}, pass.report);
     }
-    finishSearch(report, true);
+    pass.running = false;
+    finishSearch(pass.report, true);
+}
+
+void SerialManager::searchIdentified(const ExchangeOutcome &outcome)
+{
+    if (!pass.running || pass.exchangeId == 0 || outcome.id != pass.exchangeId)
+        return;
+    pass.exchangeId = 0;
+    if (judgeTrial(pass.trial, outcome, pass.report)) {
+        pass.running = false;
+        finishSearch(pass.report, true);
+        return;
+    }
+    searchNextPort();
+}
+
+void SerialManager::cancelSearch()
+{
+    if (!pass.running)
+        return;
+    pass.running = false;
+    // Ports the pass had not reached yet keep their failure.
+    for (const QString &name : qAsConst(pass.ports))
+        if (pass.failedBefore.contains(name))
+            failedPorts << name;
+    if (pass.exchangeId != 0 && busy) {
+        // The worker notices within one poll. Its request may still wait in
+        // the queue: it goes to the port it was meant for, before that port
+        // closes, and not to the next one. The outcome goes nowhere.
+        abortExchange = true;
+        wait();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        exchangeEnded();
+    }
+    pass.exchangeId = 0;
+    if (_pSerialPort->isOpen())
+        closePort();
 }
 
 void SerialManager::reconnect()
 {
+    cancelSearch();
     if (_pSerialPort->isOpen())
         closePort();
     failedPorts.clear();

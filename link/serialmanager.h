@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answertimeout.h"
 #include "framehunter.h"
 #include "linkreport.h"
 #include "ringbuffer.h"
@@ -49,7 +50,8 @@ public:
     // Why the last openPort failed, as the system said it; empty after one
     // that opened.
     QString openError() const { return lastOpenError; }
-    // The name the open port was opened with; empty while closed.
+    // The name the open port was opened with; empty while closed, and while
+    // the automatic search is still identifying the board on it.
     QString portName() const;
     // The system's serial ports, then the extra names of the setting
     // [serial] extraPorts and of the environment variable TAVRO_EXTRA_PORTS
@@ -69,8 +71,12 @@ public:
     [[nodiscard]] int startExchange(const VlcpFrame &request, int attempts, int timeoutMs);
 
     // Board identification on the open port: the answer to item 1 must carry
-    // status 0 and the expected value.
+    // status 0 and the expected value. Waits, in a local event loop, as long
+    // as any answer ([link] answerTimeoutMs).
     [[nodiscard]] bool checkDevice(int expected);
+    // Opens this port and identifies the board on it, waiting in a local event
+    // loop; a pass of the automatic search under way gives way to it. False
+    // when no board answered, or at once while another exchange runs.
     [[nodiscard]] bool connectPort(const QString &name);
 
     // True while an exchange runs.
@@ -102,9 +108,14 @@ private slots:
     void readPortNow();
 
 public slots:
-    // One pass of the automatic search; does nothing while an exchange runs.
+    // One pass of the automatic search. It returns at once: each port not
+    // failed before is opened and identified in turn, the next one when the
+    // last one's answer has come or its wait ([link] answerTimeoutMs) is over,
+    // so a port without a board never holds up the caller's event loop. A pass
+    // that tried a port ends with searchFinished. Does nothing while an
+    // exchange or a pass runs.
     void autoConnect();
-    // Closes the port and forgets the failed ports.
+    // Closes the port, ends a pass under way and forgets the failed ports.
     void reconnect();
 
 protected:
@@ -118,10 +129,20 @@ private:
     qint64 hunterTime(qint64 now, qint64 readAt);
     void portErrorSlot(QSerialPort::SerialPortError error);
     void exchangeEnded();
-    // Identifies the board on the open port.
-    PortTrial::Result identify(int expected, int &answeredId);
-    // Tries one port for the search under way; true when the board is there.
+    // Opens a port for a search; false, with the trial saying why, when it
+    // does not open. The trial gets the identification's wait.
+    bool openForTrial(const QString &name, PortTrial &trial);
+    // The verdict on an opened port from its identification, added to the
+    // report; true when the board is there, else the port is closed again.
+    bool judgeTrial(PortTrial trial, const ExchangeOutcome &outcome, BoardSearchReport &report);
+    // Tries one port, waiting for its identification; true when the board is there.
     bool tryPort(const QString &name, BoardSearchReport &report);
+    // The automatic search: starts identifying the next port of the pass, or
+    // ends the pass when none is left.
+    void searchNextPort();
+    void searchIdentified(const ExchangeOutcome &outcome);
+    // Ends a pass under way without a verdict on the port it was trying.
+    void cancelSearch();
     void finishSearch(const BoardSearchReport &report, bool logFailure);
     void setStatus(const LinkStatus &status);
 
@@ -169,4 +190,19 @@ private:
 
     BoardSearchReport search;
     LinkStatus linkStatus;
+
+    // How long a search waits for the identification: as long as any answer.
+    AnswerTimeoutSetting identifyTime;
+
+    // The pass of the automatic search under way.
+    struct SearchPass
+    {
+        bool running = false;
+        QStringList ports; // still to try, in order
+        QStringList failedBefore; // failed in an earlier pass: skipped
+        BoardSearchReport report;
+        PortTrial trial; // the port being identified
+        int exchangeId = 0; // its identification
+    };
+    SearchPass pass;
 };

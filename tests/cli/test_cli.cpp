@@ -141,13 +141,6 @@ class TestCli : public QObject
     QString db;
 
     QStringList withDb(QStringList arguments) const { return arguments << QStringLiteral("--db") << db; }
-    // Commands that talk to emulated boards. The identification's 200 ms are
-    // the window's, and the link's tests show what they are for; on a busy
-    // machine an emulator may not be scheduled in time to answer within them.
-    QStringList onBoards(QStringList arguments) const
-    {
-        return withDb(arguments) << QStringLiteral("--identify-ms") << QStringLiteral("1000");
-    }
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
@@ -672,7 +665,7 @@ private slots:
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10") }));
         const Run run
-            = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
+            = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
                 board.portPath(), QStringLiteral("--set"), QStringLiteral("Frequency=868") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         auto page = editedPage(QStringLiteral("KQ3530A"), QStringLiteral("0x100=868"));
@@ -697,14 +690,14 @@ private slots:
         QVERIFY(good2.start());
         QVERIFY(rejecting.start({ QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
         QVERIFY(silent.start({ QStringLiteral("--no-answer") }));
-        const Run run = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"),
+        const Run run = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"),
             QStringLiteral("--json"), QStringLiteral("--attempts"), QStringLiteral("2"),
             QStringLiteral("--port"), good1.portPath(), QStringLiteral("--port"), rejecting.portPath(),
             QStringLiteral("--port"), silent.portPath(), QStringLiteral("--port"), good2.portPath() }));
         QCOMPARE(run.code, 1);
         QVERIFY2(
             run.err.contains(QStringLiteral("2 of 4 boards failed: %1 (rejected: 0x07); %2 (no answer to the "
-                                            "identification)")
+                                            "identification within 1000 ms (--timeout-ms))")
                                  .arg(rejecting.portPath(), silent.portPath())),
             qPrintable(run.err));
 
@@ -741,12 +734,12 @@ private slots:
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10") }));
         const Run written
-            = cli(onBoards({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
+            = cli(withDb({ QStringLiteral("write"), QStringLiteral("KQ3530A"), QStringLiteral("--port"),
                 board.portPath(), QStringLiteral("--set"), QStringLiteral("0x100=470.5") }));
         QVERIFY2(written.code == 0, qPrintable(written.err));
 
         const QString settings = path(QStringLiteral("board.tavro"));
-        Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--chip"), QStringLiteral("KQ3530A"), QStringLiteral("--format"),
             QStringLiteral("settings"), QStringLiteral("-o"), settings }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
@@ -757,7 +750,7 @@ private slots:
         QCOMPARE(opened->text(0x100), QStringLiteral("470.5"));
         QCOMPARE(opened->convert().registers, board.writtenRegisters());
 
-        run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--format"), QStringLiteral("header") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const ExportedRegisters read = parseRfConfigHeader(run.out);
@@ -774,7 +767,7 @@ private slots:
     {
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
-        const Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        const Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--json") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("warning: 1 registers were not read: 0x07 (rejected)")),
@@ -792,7 +785,7 @@ private slots:
         EmulatorProcess board;
         QVERIFY(board.start({ QStringLiteral("--db"), db, QStringLiteral("--cid"), QStringLiteral("10"),
             QStringLiteral("--fail-register"), QStringLiteral("0x07") }));
-        Run run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        Run run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--chip"), QStringLiteral("KQ3530A"), QStringLiteral("--json") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const QJsonObject read = jsonOf(run);
@@ -803,7 +796,7 @@ private slots:
         QCOMPARE(absent.at(0).toObject().value("name").toString(), QStringLiteral("PLL_CFG0"));
         QVERIFY(absent.at(0).toObject().value("default").isDouble());
 
-        run = cli(onBoards({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
+        run = cli(withDb({ QStringLiteral("read"), QStringLiteral("--port"), board.portPath(),
             QStringLiteral("--chip"), QStringLiteral("KQ3530A") }));
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY2(QString::fromLocal8Bit(run.out).contains(QRegularExpression(
@@ -812,15 +805,54 @@ private slots:
             qPrintable(QString::fromLocal8Bit(run.out)));
     }
 
-    // The ports the window searches, with the board found on each.
+
+    // A board slow to answer is given as long for its identification as for
+    // any answer; one that never answers is named with the time it was given
+    // and the option that sets it.
+    void identificationWaitsAsLongAsAnswers_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        const QStringList slow { QStringLiteral("--reply-delay"), QStringLiteral("400") };
+        const QStringList silent { QStringLiteral("--no-answer") };
+        QTest::newRow("answer after 400 ms")
+            << slow << QStringList { QStringLiteral("read") } << 0 << QString();
+        QTest::newRow("silent, --timeout-ms")
+            << silent
+            << QStringList { QStringLiteral("read"), QStringLiteral("--timeout-ms"), QStringLiteral("50") }
+            << 1 << "no answer to the identification within 50 ms (--timeout-ms)";
+        QTest::newRow("silent, --identify-ms")
+            << silent
+            << QStringList { QStringLiteral("write"), QStringLiteral("KQ3530A"),
+                   QStringLiteral("--identify-ms"), QStringLiteral("60") }
+            << 1 << "no answer to the identification within 60 ms (--identify-ms)";
+    }
+
+    void identificationWaitsAsLongAsAnswers()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        EmulatorProcess emulator;
+        QVERIFY(emulator.start(board));
+        const Run run = cli(withDb(arguments << QStringLiteral("--port") << emulator.portPath()));
+        QVERIFY2(run.code == code, qPrintable(run.err));
+        if (!said.isEmpty())
+            QVERIFY2(run.err.contains(emulator.portPath()) && run.err.contains(said), qPrintable(run.err));
+    }
+
+    // The ports the window searches, with the board found on each; a board
+    // slow to answer is found too.
     void ports()
     {
         EmulatorProcess board;
         EmulatorProcess stranger;
-        QVERIFY(board.start());
+        QVERIFY(board.start({ QStringLiteral("--reply-delay"), QStringLiteral("400") }));
         QVERIFY(stranger.start({ QStringLiteral("--id-value"), QStringLiteral("7") }));
-        const Run run = cli(withDb({ QStringLiteral("ports"), QStringLiteral("--json"),
-                                QStringLiteral("--timeout-ms"), QStringLiteral("1000") }),
+        const Run run = cli(withDb({ QStringLiteral("ports"), QStringLiteral("--json") }),
             { { QStringLiteral("TAVRO_EXTRA_PORTS"),
                 board.portPath() + QLatin1Char(',') + stranger.portPath()
                     + QStringLiteral(",/dev/tavro-none") } });

@@ -1,5 +1,9 @@
+#include "registerprotocol.h"
 #include "seriallinktest.h"
+#include "sitesetting.h"
 #include "taskthread.h"
+
+#include <atomic>
 
 namespace {
 
@@ -25,30 +29,55 @@ private slots:
     void extraPortNames();
     void autoConnectSkipsFailedPort();
     void autoConnectNoticesUnplug();
+    void searchDoesNotWaitForAnswers();
     void searchReports();
+
+private:
+    // One pass of the automatic search, waited for to its end.
+    bool searchOnce()
+    {
+        QSignalSpy reports(link, &SerialManager::searchFinished);
+        link->autoConnect();
+        // A pass that tries no port has ended on return, whether it said so or not.
+        return !link->isBusy() || reports.wait(30000);
+    }
 };
 
 void TestBoardSearch::identification_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("answerMs"); // the site's [link] answerTimeoutMs; 0: not set
     QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("said"); // in the search report
 
-    QTest::newRow("board answers 5") << QStringList {} << true;
-    QTest::newRow("wrong value") << QStringList { "--id-value", "7" } << false;
-    QTest::newRow("silent") << QStringList { "--no-answer" } << false;
-    QTest::newRow("corrupt answer") << QStringList { "--corrupt-checksum", "9" } << false;
-    // Waiting out the false start (210 ms) would miss the 200 ms of the
-    // identification.
-    QTest::newRow("stray start mark before the answer") << QStringList { "--noise", "BB" } << true;
+    QTest::newRow("board answers 5") << QStringList {} << 0 << true << QString();
+    QTest::newRow("wrong value") << QStringList { "--id-value", "7" } << 0 << false
+                                 << "wrong answer (identification 7)";
+    QTest::newRow("silent") << QStringList { "--no-answer" } << 50 << false
+                            << "no answer within 50 ms (site setting [link] answerTimeoutMs)";
+    QTest::newRow("corrupt answer") << QStringList { "--corrupt-checksum", "9" } << 0 << false
+                                    << "broken answer";
+    // Waiting out the false start (210 ms) would miss an answer time of 200 ms.
+    QTest::newRow("stray start mark before the answer")
+        << QStringList { "--noise", "BB" } << 200 << true << QString();
     QTest::newRow("stray start mark, slow line")
-        << QStringList { "--noise", "00BB", "--baud", "9600" } << true;
+        << QStringList { "--noise", "00BB", "--baud", "9600" } << 200 << true << QString();
+    // A board slow to answer (a loaded machine, a slow adapter) is given as
+    // long for its identification as for any other answer.
+    QTest::newRow("answer after 400 ms") << QStringList { "--reply-delay", "400" } << 0 << true << QString();
+    QTest::newRow("answer within the site's answer time")
+        << QStringList { "--reply-delay", "1500" } << 5000 << true << QString();
 }
 
 void TestBoardSearch::identification()
 {
     QFETCH(QStringList, options);
+    QFETCH(int, answerMs);
     QFETCH(bool, found);
+    QFETCH(QString, said);
 
+    const std::unique_ptr<SiteSetting> answerTime
+        = answerMs > 0 ? std::make_unique<SiteSetting>("link/answerTimeoutMs", answerMs) : nullptr;
     EmulatorProcess board;
     QVERIFY(board.start(options));
     QSignalSpy connected(link, &SerialManager::connected);
@@ -57,6 +86,8 @@ void TestBoardSearch::identification()
     QVERIFY2(!connected.isEmpty(), openFailure(link, board).constData());
     QCOMPARE(connected.last().first().toBool(), found);
     QCOMPARE(board.requestLines().size(), 1); // one attempt only
+    const QString report = link->lastSearch().failureText();
+    QVERIFY2(found || report.contains(board.portPath() + ": " + said), qPrintable(report));
 }
 
 void TestBoardSearch::freshPortIgnoresEarlierBytes()
@@ -111,21 +142,21 @@ void TestBoardSearch::autoConnectSkipsFailedPort()
     QVERIFY(right.start());
     qputenv("TAVRO_EXTRA_PORTS", wrong.portPath().toLocal8Bit());
 
-    link->autoConnect();
+    QVERIFY(searchOnce());
     QVERIFY(link->portName().isEmpty());
     QCOMPARE(wrong.requestLines().size(), 1);
-    link->autoConnect();
-    link->autoConnect();
+    QVERIFY(searchOnce());
+    QVERIFY(searchOnce());
     QCOMPARE(wrong.requestLines(50).size(), 1); // remembered as failed
 
     link->reconnect();
-    link->autoConnect();
+    QVERIFY(searchOnce());
     QCOMPARE(wrong.requestLines().size(), 2); // forgotten by reconnect
 
     // The failed port is skipped and the search goes on to the board.
     qputenv("TAVRO_EXTRA_PORTS", (wrong.portPath() + "," + right.portPath()).toLocal8Bit());
     QSignalSpy connected(link, &SerialManager::connected);
-    link->autoConnect();
+    QVERIFY(searchOnce());
     QCOMPARE(link->portName(), right.portPath());
     QVERIFY(!connected.isEmpty());
     QCOMPARE(connected.last().first().toBool(), true);
@@ -159,6 +190,63 @@ void TestBoardSearch::autoConnectNoticesUnplug()
     disconnect(tick);
 }
 
+void TestBoardSearch::searchDoesNotWaitForAnswers()
+{
+    EmulatorProcess silent, board;
+    QVERIFY(silent.start({ "--no-answer" }));
+    QVERIFY(board.start());
+    qputenv("TAVRO_EXTRA_PORTS", silent.portPath().toLocal8Bit());
+    QSignalSpy reports(link, &SerialManager::searchFinished);
+    std::atomic<bool> requested { false };
+    {
+        QObject watch; // ends the watch with this scope
+        connect(
+            link, &SerialManager::writeData, &watch, [&requested] { requested = true; },
+            Qt::DirectConnection);
+        // An answer time far beyond the test's: only a search that leaves the
+        // wait to the event loop gets past it.
+        const SiteSetting answerTime("link/answerTimeoutMs", 60000);
+        link->autoConnect();
+        QVERIFY(link->isBusy()); // identifying the silent port
+        QVERIFY(reports.isEmpty());
+        QVERIFY(link->portName().isEmpty()); // no board there yet
+        link->autoConnect(); // a tick while the pass runs changes nothing
+
+        // The worker has asked for its request to be written, and the event
+        // loop has not written it yet, when a port is chosen by hand: that
+        // port goes before the pass, and the pass's request reaches only the
+        // port it was meant for.
+        QDeadlineTimer guard(30000);
+        while (!requested && !guard.hasExpired())
+            QThread::yieldCurrentThread();
+        QVERIFY(requested);
+        QVERIFY(link->connectPort(board.portPath()));
+        QCOMPARE(reports.count(), 1);
+        QVERIFY(reports.last().first().value<BoardSearchReport>().found());
+        QCOMPARE(countLines("SerialManager: no board found"), 0);
+        // A register read answered by the board comes after any request that
+        // reached it before.
+        QVERIFY(link->exchange(registerReadRequest({ 0x10 }), 1, 3000).ok());
+        QCOMPARE(board.requestLines().size(), 2);
+    }
+
+    // A pass left to its end tells how long the silent port was waited for.
+    link->reconnect();
+    reports.clear();
+    const SiteSetting answerTime("link/answerTimeoutMs", 50);
+    link->autoConnect();
+    QVERIFY(reports.wait(30000));
+    const PortTrial last = link->lastSearch().trials.last();
+    QCOMPARE(last.port, silent.portPath());
+    QCOMPARE(last.result, PortTrial::Result::NoAnswer);
+    QCOMPARE(last.waitedMs, 50);
+    QCOMPARE(countLines("SerialManager: no board found"), 1);
+    const QString said = logLines.filter("no board found").first();
+    QVERIFY2(
+        said.contains(silent.portPath() + ": no answer within 50 ms (site setting [link] answerTimeoutMs)"),
+        qPrintable(said));
+}
+
 void TestBoardSearch::searchReports()
 {
     EmulatorProcess wrong, silent, broken, right;
@@ -176,21 +264,9 @@ void TestBoardSearch::searchReports()
         const QVector<PortTrial> trials = link->lastSearch().trials;
         return trials.mid(qMax(0, trials.size() - 3));
     };
-    // Identification has one attempt of 200 ms, which a busy machine may let
-    // an emulator miss: a few passes, each from a fresh start, until every
-    // board has answered as it does.
-    for (int pass = 0; pass < 5; ++pass) {
-        if (pass > 0)
-            link->reconnect();
-        states.clear();
-        reports.clear();
-        logLines.clear();
-        link->autoConnect();
-        const QVector<PortTrial> trials = ourTrials();
-        if (trials.size() == 3 && trials[0].result == PortTrial::Result::WrongAnswer
-            && trials[2].result == PortTrial::Result::BrokenAnswer)
-            break;
-    }
+    // The silent port costs the pass a whole answer time.
+    const SiteSetting answerTime("link/answerTimeoutMs", 300);
+    QVERIFY(searchOnce());
     QVERIFY(link->portName().isEmpty());
     QCOMPARE(reports.count(), 1);
     const BoardSearchReport report = link->lastSearch();
@@ -202,6 +278,7 @@ void TestBoardSearch::searchReports()
     QCOMPARE(ours[0].answeredId, 7);
     QCOMPARE(ours[1].port, silent.portPath());
     QCOMPARE(ours[1].result, PortTrial::Result::NoAnswer);
+    QCOMPARE(ours[1].waitedMs, 300);
     QCOMPARE(ours[2].port, broken.portPath());
     QCOMPARE(ours[2].result, PortTrial::Result::BrokenAnswer);
     // Searching since the last reconnect().
@@ -213,15 +290,15 @@ void TestBoardSearch::searchReports()
     QCoreApplication::processEvents();
     const QStringList said = logLines.filter("no board found");
     QCOMPARE(said.size(), 1);
-    for (const QString &part :
-        { wrong.portPath() + ": wrong answer (identification 7)", silent.portPath() + ": no answer",
-            broken.portPath() + ": broken answer", QString("Devices > Serial Port > \"Auto Connect\"") })
+    for (const QString &part : { wrong.portPath() + ": wrong answer (identification 7)",
+             silent.portPath() + ": no answer within 300 ms (site setting [link] answerTimeoutMs)",
+             broken.portPath() + ": broken answer", QString("Devices > Serial Port > \"Auto Connect\"") })
         QVERIFY2(said.first().contains(part), qPrintable(said.first()));
 
     // The failed ports are skipped, so the next passes have nothing new to say.
     states.clear();
-    link->autoConnect();
-    link->autoConnect();
+    QVERIFY(searchOnce());
+    QVERIFY(searchOnce());
     QCOMPARE(countLines("SerialManager: no board found"), 1);
     QCOMPARE(reports.count(), 1);
     QVERIFY(states.isEmpty());
@@ -230,7 +307,7 @@ void TestBoardSearch::searchReports()
 
     // The board turns up.
     qputenv("TAVRO_EXTRA_PORTS", (faulty + QStringList(right.portPath())).join(',').toLocal8Bit());
-    link->autoConnect();
+    QVERIFY(searchOnce());
     QCOMPARE(link->portName(), right.portPath());
     QVERIFY(link->lastSearch().found());
     QCOMPARE(link->lastSearch().trials.last().port, right.portPath());
