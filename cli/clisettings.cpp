@@ -5,6 +5,7 @@
 #include "exportread.h"
 #include "filekind.h"
 #include "settingsfile.h"
+#include "settinglookup.h"
 #include "settingsmodel.h"
 #include "startoptions.h"
 

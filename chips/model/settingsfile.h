@@ -65,20 +65,6 @@ struct SettingsDocument
 // than any chip has.
 [[nodiscard]] bool parseSettingsJson(const QByteArray &bytes, SettingsDocument &doc, QString *error);
 
-// Puts a document's settings on a model that has just been loaded and
-// started for the document's chip: selectors and link sources first, then
-// every setting, as a user would set them; then checks that every setting
-// holds the file's value (the rules did not change it) and that the page
-// accepts every value. False with the reasons, one line each.
-//
-// Some enabled states depend on the order in which a page was edited (a link
-// that switches a setting on with no link switching it off again). Where the
-// file's enabled flags differ, the link that sets the saved state is run
-// again; what still differs then, and registers that differ from the saved
-// ones, are warnings: the page opens, and the user is told.
-[[nodiscard]] bool applySettings(SettingsModel &model, const SettingsDocument &doc, QStringList *problems,
-    QStringList *warnings = nullptr);
-
 // Reads, checks and applies a settings file onto a fresh model of its chip
 // from the database. Null with a reason (naming the file) on any failure;
 // nothing of a page in use is touched. warnings: see applySettings.
@@ -87,12 +73,3 @@ struct SettingsDocument
 // As above for bytes already read (the command line's standard input).
 [[nodiscard]] std::unique_ptr<SettingsModel> openSettingsBytes(DbOperator &db, const QByteArray &bytes,
     bool showItemId, QString *error, QStringList *warnings = nullptr);
-
-// A setting named on the command line: its eid (decimal or 0x hex) or its
-// name. Returns the eid, or 0 with a reason (unknown, or a name that several
-// settings share — the reason then lists their ids).
-[[nodiscard]] int findSetting(const SettingsModel &model, const QString &nameOrId, QString *error);
-// Sets a setting as a user would (a list takes an option's text or its
-// index) and checks the result as the page would. False with a reason that
-// names what is allowed; the model may then hold the refused value.
-[[nodiscard]] bool setSetting(SettingsModel &model, int eid, const QString &value, QString *error);

@@ -7,6 +7,7 @@
 #include "fixturedatabase.h"
 #include "log.h"
 #include "settingsfile.h"
+#include "settinglookup.h"
 #include "settingsmodel.h"
 
 #include <QJsonArray>

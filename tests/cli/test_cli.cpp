@@ -8,6 +8,7 @@
 #include "exportread.h"
 #include "fixturedatabase.h"
 #include "settingsfile.h"
+#include "settinglookup.h"
 #include "settingsmodel.h"
 
 #include <QJsonArray>

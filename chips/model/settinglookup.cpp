@@ -1,0 +1,76 @@
+#include "settinglookup.h"
+
+#include "settingsmodel.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of the settings file, for the translators.
+struct SettingsFile
+{
+    Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+};
+
+QString hex4(int eid)
+{
+    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+} // namespace
+
+int findSetting(const SettingsModel &model, const QString &nameOrId, QString *error)
+{
+    bool isNumber = false;
+    const int eid = nameOrId.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+        ? nameOrId.mid(2).toInt(&isNumber, 16)
+        : nameOrId.toInt(&isNumber, 10);
+    if (isNumber) {
+        if (model.hasItem(eid))
+            return eid;
+        if (error)
+            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, nameOrId);
+        return 0;
+    }
+    QList<int> matches;
+    for (int candidate : model.eids())
+        if (model.item(candidate)->info.name.compare(nameOrId, Qt::CaseInsensitive) == 0)
+            matches << candidate;
+    if (matches.size() == 1)
+        return matches.first();
+    if (error) {
+        if (matches.isEmpty()) {
+            *error = SettingsFile::tr("%1 has no setting named \"%2\"").arg(model.chip().name, nameOrId);
+        } else {
+            QStringList ids;
+            for (int m : qAsConst(matches))
+                ids << hex4(m);
+            *error = SettingsFile::tr("\"%1\" names %2 settings (%3); give the item id instead")
+                         .arg(nameOrId)
+                         .arg(matches.size())
+                         .arg(ids.join(QStringLiteral(", ")));
+        }
+    }
+    return 0;
+}
+
+bool setSetting(SettingsModel &model, int eid, const QString &value, QString *error)
+{
+    if (!model.hasItem(eid)) {
+        if (error)
+            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, hex4(eid));
+        return false;
+    }
+    model.setText(eid, value);
+    const QString why = model.problem(eid);
+    if (why.isEmpty())
+        return true;
+    if (error) {
+        const SettingItem &item = *model.item(eid);
+        QString allowed = model.allowed(eid);
+        if (item.control.listMode)
+            allowed = item.control.options.join(QStringLiteral(", "));
+        *error = SettingsFile::tr("%1 (%2): %3; allowed: %4").arg(item.info.name, hex4(eid), why, allowed);
+    }
+    return false;
+}
