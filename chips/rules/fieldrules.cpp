@@ -8,7 +8,6 @@
 
 namespace {
 
-
 QString hex(int value, int digits)
 {
     return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
@@ -280,23 +279,19 @@ void applyFieldWrites(QMap<int, int> &registers, const QVector<FieldWrite> &writ
         registers.insert(w.address, ((registers.value(w.address) & ~w.mask) | (w.bits & w.mask)) & 0xFF);
 }
 
-CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
-{
-    QHash<int, ItemInfo> items;
-    for (const ItemInfo &item : chip.items)
-        items.insert(item.eid, item);
-    QSet<int> registers;
-    for (const RegisterInfo &reg : chip.registers) {
-        if (isChipRegisterAddress(reg.rid))
-            registers.insert(reg.rid);
-    }
+namespace {
 
-    CheckedFieldRows result;
-    QVector<QPair<int, QString>> faults; // row id, text
+using RowFaults = QVector<QPair<int, QString>>; // row id, text
+
+// The first pass: each row on its own and against the rows accepted before
+// it (bits another row writes, value bits another row carries, another
+// encoding for the same item). Which accepted row owns each register bit and
+// value bit is kept, so that every row is checked in a bounded number of
+// steps, however many rows a data update brings.
+QVector<RegisterFieldInfo> acceptRows(const ChipFieldData &chip, const QHash<int, ItemInfo> &items,
+    const QSet<int> &registers, RowFaults &faults)
+{
     QVector<RegisterFieldInfo> accepted;
-    // Which accepted row writes each register bit and carries each value bit
-    // of an item, so that every row is checked against the earlier ones in a
-    // bounded number of steps, however many rows a data update brings.
     QHash<int, QVector<int>> bitOwners; // rid -> accepted index per register bit, -1 when free
     QHash<int, QVector<int>> valueOwners; // eid -> accepted index per value bit
     QHash<int, int> firstOfItem; // eid -> accepted index
@@ -339,10 +334,16 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
             firstOfItem.insert(row.eid, accepted.size());
         accepted.append(row);
     }
+    return accepted;
+}
 
-    // Per item: the value bits must follow each other from bit 0, and what
-    // the item can hold must fit the field they form.
-    QSet<int> dropped; // indexes into accepted
+// The second pass, per item: the value bits must follow each other from bit
+// 0, and what the item can hold must fit the field they form. Returns the
+// indexes into accepted of the rows that fail.
+QSet<int> dropUnfitItems(const ChipFieldData &chip, const QHash<int, ItemInfo> &items,
+    const QVector<RegisterFieldInfo> &accepted, RowFaults &faults)
+{
+    QSet<int> dropped;
     QMap<int, QVector<int>> byItem;
     for (int i = 0; i < accepted.size(); ++i)
         byItem[accepted.at(i).eid].append(i);
@@ -379,7 +380,26 @@ CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
             faults.append({ accepted.at(index).id, rowError(accepted.at(index), fault) });
         }
     }
+    return dropped;
+}
 
+} // namespace
+
+CheckedFieldRows checkFieldRows(const ChipFieldData &chip)
+{
+    QHash<int, ItemInfo> items;
+    for (const ItemInfo &item : chip.items)
+        items.insert(item.eid, item);
+    QSet<int> registers;
+    for (const RegisterInfo &reg : chip.registers) {
+        if (isChipRegisterAddress(reg.rid))
+            registers.insert(reg.rid);
+    }
+
+    RowFaults faults;
+    const QVector<RegisterFieldInfo> accepted = acceptRows(chip, items, registers, faults);
+    const QSet<int> dropped = dropUnfitItems(chip, items, accepted, faults);
+    CheckedFieldRows result;
     for (int i = 0; i < accepted.size(); ++i) {
         if (!dropped.contains(i))
             result.good.append(accepted.at(i));
