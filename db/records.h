@@ -36,7 +36,7 @@ struct ItemInfo
     int cid = 0;
     int gid = 0;
     int eid = 0;
-    int oid = 0; // 0 text, 1..0xEFFF list, above 0xEFFF validated text
+    int oid = 0; // a list, a pattern or 0: OptionInfo::isListOid, isPatternOid
     int row = 0;
     int column = 0;
     int enabled = 0;
@@ -54,6 +54,14 @@ struct OptionInfo
     int id = 0;
     QString text;
     QString pattern;
+
+    // What an option id (oid of itemsTable and itemsLinkTable) names: 0 a
+    // plain text field, 1..kLastListOid a drop-down list (the rows of
+    // optionTable with that oid), anything above a text field checked by the
+    // validator pattern of that oid's first row. Negative ids name neither.
+    static constexpr int kLastListOid = 0xEFFF;
+    static constexpr bool isListOid(int oid) { return oid >= 1 && oid <= kLastListOid; }
+    static constexpr bool isPatternOid(int oid) { return oid > kLastListOid; }
 };
 
 struct TabLinkInfo
