@@ -9,6 +9,7 @@
 #include "dboperator.h"
 #include "exportformat.h"
 #include "filekind.h"
+#include "hextext.h"
 #include "log.h"
 #include "registerprotocol.h"
 #include "savefile.h"
@@ -314,7 +315,7 @@ QStringList problemLines(const SettingsModel &model)
     QStringList lines;
     for (const SettingsModel::Problem &p : model.problems())
         lines << QStringLiteral("%1 (%2): \"%3\" is not allowed; allowed: %4")
-                     .arg(p.label, hexId(p.eid), p.text, p.allowed);
+                     .arg(p.label, hexNumber(p.eid, 4), p.text, p.allowed);
     return lines;
 }
 
@@ -323,8 +324,9 @@ QStringList unrepresentedLines(const QVector<UnrepresentedRegister> &registers)
     QStringList lines;
     for (const UnrepresentedRegister &r : registers)
         lines << QStringLiteral("register %1%2 = %3 is not represented: %4")
-                     .arg(hexByte(r.address), r.name.isEmpty() ? QString() : QStringLiteral(" ") + r.name,
-                         hexByte(r.value), r.reason);
+                     .arg(hexNumber(r.address, 2),
+                         r.name.isEmpty() ? QString() : QStringLiteral(" ") + r.name, hexNumber(r.value, 2),
+                         r.reason);
     return lines;
 }
 
@@ -634,9 +636,9 @@ int runRead(Context &c)
         return fail(c, kExitFailure, QStringLiteral("%1: %2").arg(board.port, board.failure()));
     QStringList unread;
     for (int address : outcome.rejected)
-        unread << QStringLiteral("%1 (rejected)").arg(hexByte(address));
+        unread << QStringLiteral("%1 (rejected)").arg(hexNumber(address, 2));
     for (int address : outcome.missing)
-        unread << QStringLiteral("%1 (left out of the answer)").arg(hexByte(address));
+        unread << QStringLiteral("%1 (left out of the answer)").arg(hexNumber(address, 2));
     if (!unread.isEmpty())
         warn(c,
             { QStringLiteral("%1 registers were not read: %2")

@@ -1,5 +1,6 @@
 #include "clioutput.h"
 
+#include "hextext.h"
 #include "settingsmodel.h"
 
 #include <QJsonValue>
@@ -74,16 +75,6 @@ QString textTable(const QVector<QStringList> &rows)
     return out;
 }
 
-QString hexId(int eid)
-{
-    return QStringLiteral("0x") + QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
-
-QString hexByte(int value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
 QString chipKind(int type)
 {
     switch (type) {
@@ -143,7 +134,7 @@ QString registersText(const QMap<int, int> &registers, const SettingsModel *mode
     QVector<QStringList> rows { { QStringLiteral("ADDRESS"), QStringLiteral("VALUE"),
         QStringLiteral("NAME") } };
     for (auto it = registers.cbegin(); it != registers.cend(); ++it)
-        rows << QStringList { hexByte(it.key()), hexByte(it.value()),
+        rows << QStringList { hexNumber(it.key(), 2), hexNumber(it.value(), 2),
             model ? model->registerName(it.key()) : QString() };
     return textTable(rows);
 }
@@ -166,7 +157,7 @@ QString unrepresentedText(const QVector<UnrepresentedRegister> &registers)
     QVector<QStringList> rows { { QStringLiteral("ADDRESS"), QStringLiteral("VALUE"), QStringLiteral("NAME"),
         QStringLiteral("REASON") } };
     for (const UnrepresentedRegister &r : registers)
-        rows << QStringList { hexByte(r.address), hexByte(r.value), r.name, r.reason };
+        rows << QStringList { hexNumber(r.address, 2), hexNumber(r.value, 2), r.name, r.reason };
     return textTable(rows);
 }
 
@@ -187,8 +178,8 @@ QString absentText(const QVector<AbsentRegister> &registers)
     QVector<QStringList> rows { { QStringLiteral("ADDRESS"), QStringLiteral("NAME"),
         QStringLiteral("DEFAULT") } };
     for (const AbsentRegister &r : registers)
-        rows << QStringList { hexByte(r.address), r.name,
-            r.value >= 0 ? hexByte(r.value) : QStringLiteral("-") };
+        rows << QStringList { hexNumber(r.address, 2), r.name,
+            r.value >= 0 ? hexNumber(r.value, 2) : QStringLiteral("-") };
     return textTable(rows);
 }
 
@@ -199,8 +190,8 @@ QStringList absentLines(const QVector<AbsentRegister> &registers, const QString 
     QStringList kept;
     for (const AbsentRegister &r : registers)
         kept << QStringLiteral("%1%2 (%3)")
-                    .arg(hexByte(r.address), r.name.isEmpty() ? QString() : QStringLiteral(" ") + r.name,
-                        r.value >= 0 ? hexByte(r.value) : QStringLiteral("no setting gives it"));
+                    .arg(hexNumber(r.address, 2), r.name.isEmpty() ? QString() : QStringLiteral(" ") + r.name,
+                        r.value >= 0 ? hexNumber(r.value, 2) : QStringLiteral("no setting gives it"));
     return { QStringLiteral("%1 holds no value for %2 registers of the chip; they keep the page's values: %3")
                  .arg(source)
                  .arg(registers.size())
@@ -270,7 +261,7 @@ QString pageText(const PageReport &page)
         QStringLiteral("ENABLED"), QStringLiteral("ALLOWED") } };
     for (int eid : model.eids()) {
         const SettingItem &item = *model.item(eid);
-        rows << QStringList { hexId(eid), QString::number(item.gid()), item.info.name, item.label,
+        rows << QStringList { hexNumber(eid, 4), QString::number(item.gid()), item.info.name, item.label,
             item.text(), item.control.listMode ? QString::number(item.control.index) : QStringLiteral("-"),
             item.unit.trimmed(), yesNo(item.enabled),
             item.control.listMode ? item.control.options.join(QStringLiteral(" | ")) : model.allowed(eid) };

@@ -22,10 +22,6 @@ class SettingsModel;
 // the header. Trailing blanks are cut.
 [[nodiscard]] QString textTable(const QVector<QStringList> &rows);
 
-// "0x0100" for item ids, "0x1A" for registers and values.
-[[nodiscard]] QString hexId(int eid);
-[[nodiscard]] QString hexByte(int value);
-
 // The chip kind of chipsTable: "trx", "tx", "rx"; empty for another number.
 [[nodiscard]] QString chipKind(int type);
 

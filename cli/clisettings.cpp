@@ -4,6 +4,7 @@
 #include "dboperator.h"
 #include "exportread.h"
 #include "filekind.h"
+#include "hextext.h"
 #include "settingsfile.h"
 #include "settinglookup.h"
 #include "settingsmodel.h"
@@ -15,11 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 PreparedSettings refused(int exitCode, const QString &error)
 {
@@ -122,13 +118,13 @@ bool applySetOption(SettingsModel &model, const QString &option, QString &error)
     const SettingItem &item = *model.item(eid);
     if (!item.enabled) {
         error = QStringLiteral("--set %1: %2 (%3) is switched off on this page by the settings that drive it")
-                    .arg(option, item.info.name, hex4(eid));
+                    .arg(option, item.info.name, hexNumber(eid, 4));
         return false;
     }
     if (!model.takingPartGroups().contains(item.gid())) {
         error
             = QStringLiteral("--set %1: %2 (%3) lies on the tab page \"%4\", which the settings do not show")
-                  .arg(option, item.info.name, hex4(eid), model.tabName(item.gid()));
+                  .arg(option, item.info.name, hexNumber(eid, 4), model.tabName(item.gid()));
         return false;
     }
     if (!setSetting(model, eid, value, &why)) {

@@ -1,5 +1,7 @@
 #include "contentcheck.h"
 
+#include "hextext.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
@@ -8,17 +10,11 @@
 
 namespace {
 
-
 // The texts of this file, for the translators.
 struct ContentCheck
 {
     Q_DECLARE_TR_FUNCTIONS(ContentCheck)
 };
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 // Deepest nesting of groups, not counting brackets inside character classes
 // or escaped ones.
@@ -73,7 +69,7 @@ QStringList findUnsafePatterns(const QVector<OptionInfo> &options)
     QSet<int> seen;
     for (const OptionInfo &o : options) {
         // Only the first row of a pattern list is its pattern.
-        if (o.oid <= kLastListOid || seen.contains(o.oid))
+        if (!isPatternOid(o.oid) || seen.contains(o.oid))
             continue;
         seen.insert(o.oid);
         QString why;
@@ -127,9 +123,9 @@ QStringList findLinkLoops(const QVector<ItemsLinkInfo> &links, const QVector<Chi
                     for (const auto &frame : qAsConst(stack)) {
                         inLoop = inLoop || frame.first == next;
                         if (inLoop)
-                            loop << hex4(frame.first);
+                            loop << hexNumber(frame.first, 4);
                     }
-                    loop << hex4(next);
+                    loop << hexNumber(next, 4);
                     const QString text
                         = QStringLiteral("%1: %2").arg(names.value(chip.key(), QString::number(chip.key())),
                             loop.join(QStringLiteral(" -> ")));
@@ -157,14 +153,14 @@ QStringList checkChipRegisters(const QVector<RegisterInfo> &registers)
                 ContentCheck::tr("registerTable row %1: the register address %2 lies outside 0x0000..%3")
                     .arg(reg.id)
                     .arg(reg.rid)
-                    .arg(hex4(kMaxChipRegisterAddress)));
+                    .arg(hexNumber(kMaxChipRegisterAddress, 4)));
             continue;
         }
         const auto first = firstRow.constFind(reg.rid);
         if (first != firstRow.cend()) {
             errors.append(ContentCheck::tr("registerTable row %1: register %2 is listed by row %3 already")
                               .arg(reg.id)
-                              .arg(hex4(reg.rid))
+                              .arg(hexNumber(reg.rid, 4))
                               .arg(first.value()));
             continue;
         }

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <cstddef>
 #include <limits>
 
 namespace {
@@ -49,6 +50,98 @@ double realAt(const Row &r, int i)
     return i < r.columns ? r.q.value(i).toDouble() : 0.0;
 }
 
+void readCell(const Row &r, int i, int &cell)
+{
+    cell = intAt(r, i);
+}
+
+void readCell(const Row &r, int i, QString &cell)
+{
+    cell = textAt(r, i);
+}
+
+void readCell(const Row &r, int i, double &cell)
+{
+    cell = realAt(r, i);
+}
+
+template <typename Record, typename Field>
+void readColumn(const Row &r, int i, Record &record, Field Record::*member)
+{
+    readCell(r, i, record.*member);
+}
+
+template <typename Record> void readColumn(const Row &, int, Record &, std::nullptr_t) { }
+
+// A record from its table's row: the members name the columns in the
+// table's order; nullptr passes over a column the record has no member for.
+template <typename Record, typename... Members> Record recordAt(const Row &row, Members... members)
+{
+    Record record;
+    int column = 0;
+    (readColumn(row, column++, record, members), ...);
+    return record;
+}
+
+// The column of chipsTable that names the mapTable group of the chip's
+// documents; chipAt passes over it, findChipsTable reads the group.
+constexpr int kChipDocumentsColumn = 9;
+
+ChipInfo chipAt(const Row &row)
+{
+    return recordAt<ChipInfo>(row, &ChipInfo::cid, &ChipInfo::type, &ChipInfo::name, &ChipInfo::function,
+        &ChipInfo::band, &ChipInfo::modulation, &ChipInfo::dataRate, &ChipInfo::package,
+        &ChipInfo::buttonMask, nullptr, &ChipInfo::remark);
+}
+
+GroupInfo groupAt(const Row &row)
+{
+    return recordAt<GroupInfo>(row, &GroupInfo::cid, &GroupInfo::gid, &GroupInfo::page, &GroupInfo::title,
+        &GroupInfo::tabName, &GroupInfo::remark);
+}
+
+ItemInfo itemAt(const Row &row)
+{
+    return recordAt<ItemInfo>(row, &ItemInfo::cid, &ItemInfo::gid, &ItemInfo::eid, &ItemInfo::oid,
+        &ItemInfo::row, &ItemInfo::column, &ItemInfo::enabled, &ItemInfo::name, &ItemInfo::min,
+        &ItemInfo::max, &ItemInfo::defValue, &ItemInfo::unit, &ItemInfo::remark);
+}
+
+OptionInfo optionAt(const Row &row)
+{
+    return recordAt<OptionInfo>(
+        row, &OptionInfo::oid, &OptionInfo::id, &OptionInfo::text, &OptionInfo::pattern);
+}
+
+TabLinkInfo tabLinkAt(const Row &row)
+{
+    return recordAt<TabLinkInfo>(row, &TabLinkInfo::cid, &TabLinkInfo::id, &TabLinkInfo::eid,
+        &TabLinkInfo::index, &TabLinkInfo::gid, &TabLinkInfo::remark);
+}
+
+ItemsLinkInfo itemsLinkAt(const Row &row)
+{
+    return recordAt<ItemsLinkInfo>(row, &ItemsLinkInfo::cid, &ItemsLinkInfo::id, &ItemsLinkInfo::activeEid,
+        &ItemsLinkInfo::activeIndex, &ItemsLinkInfo::eid, &ItemsLinkInfo::oid, &ItemsLinkInfo::enabled,
+        &ItemsLinkInfo::name, &ItemsLinkInfo::min, &ItemsLinkInfo::max, &ItemsLinkInfo::defValue,
+        &ItemsLinkInfo::unit, &ItemsLinkInfo::remark);
+}
+
+RegisterInfo registerAt(const Row &row)
+{
+    return recordAt<RegisterInfo>(row, &RegisterInfo::cid, &RegisterInfo::id, &RegisterInfo::rid,
+        &RegisterInfo::value, &RegisterInfo::name);
+}
+
+RegisterFieldInfo registerFieldAt(const Row &row)
+{
+    return recordAt<RegisterFieldInfo>(row, &RegisterFieldInfo::cid, &RegisterFieldInfo::id,
+        &RegisterFieldInfo::eid, &RegisterFieldInfo::rid, &RegisterFieldInfo::lsb, &RegisterFieldInfo::width,
+        &RegisterFieldInfo::valueLsb, &RegisterFieldInfo::encoding, &RegisterFieldInfo::options,
+        &RegisterFieldInfo::scale, &RegisterFieldInfo::offset, &RegisterFieldInfo::rounding,
+        &RegisterFieldInfo::remark);
+}
+
 // Number of live DbOperator objects. They share one connection, so only the
 // last one to close may really close it: a short-lived operator must not pull
 // the connection from under a window that keeps one.
@@ -60,6 +153,38 @@ QString chosenDatabasePath;
 const QString kReadOptions = QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1");
 
 } // namespace
+
+// A number is written into the statement as a quoted decimal number: it then
+// matches only a column of integer affinity, as the schema declares them. A
+// text is always bound, never written into the statement.
+struct DbOperator::Select
+{
+    QString sql;
+    QStringList binds;
+
+    explicit Select(const char *table)
+        : sql(QStringLiteral("select * from %1 where 1=1 ").arg(QLatin1String(table)))
+    {
+    }
+    Select &equals(const char *column, int value)
+    {
+        sql += QStringLiteral("and %1='%2' ").arg(QLatin1String(column)).arg(value);
+        return *this;
+    }
+    Select &equals(const char *column, const QString &value)
+    {
+        sql += QStringLiteral("and %1=? ").arg(QLatin1String(column));
+        binds << value;
+        return *this;
+    }
+    // The filters of the find functions, where 0 and an empty text stand for
+    // every row.
+    Select &filter(const char *column, int value) { return value == 0 ? *this : equals(column, value); }
+    Select &filter(const char *column, const QString &value)
+    {
+        return value.isEmpty() ? *this : equals(column, value);
+    }
+};
 
 DbOperator::DbOperator()
     : DbOperator(databasePath())
@@ -128,8 +253,7 @@ bool DbOperator::close()
     return true;
 }
 
-bool DbOperator::exec(
-    QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place)
+bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation)
 {
     // Rows are read once, front to back: without this the driver keeps a
     // copy of every row read so far, and grows it by copying.
@@ -145,234 +269,87 @@ bool DbOperator::exec(
         error = db.isOpen() ? db.lastError().text() : QStringLiteral("the database is not open");
     if (!ok) {
         logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
-        logText(QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
-                    .arg(QLatin1String(operation))
-                    .arg(place)
-                    .arg(query.lastError().text()));
+        logText(QStringLiteral("[error] DbOperator::%1() exec sql is failed[error:%2]\n")
+                    .arg(QLatin1String(operation), query.lastError().text()));
     }
     return ok;
 }
 
-bool DbOperator::findChipsTable(QVector<ChipInfo> &out, int cid, const QString &name)
+template <typename OnRow>
+bool DbOperator::forEachRow(const Select &select, const char *operation, OnRow onRow)
 {
-    QString sql = QStringLiteral("select * from chipsTable where 1=1 ");
-    QStringList binds;
-    if (cid != 0)
-        sql += QStringLiteral("and cid=%1 ").arg(cid);
-    if (!name.isEmpty()) {
-        sql += QStringLiteral("and name=? ");
-        binds << name;
-    }
     QSqlQuery q(db);
-    if (!exec(q, sql, binds, "findChipsTable", 101))
+    if (!exec(q, select.sql, select.binds, operation))
         return false;
     const Row row(q);
-    while (q.next()) {
-        ChipInfo r;
-        r.cid = intAt(row, 0);
-        r.type = intAt(row, 1);
-        r.name = textAt(row, 2);
-        r.function = textAt(row, 3);
-        r.band = textAt(row, 4);
-        r.modulation = textAt(row, 5);
-        r.dataRate = textAt(row, 6);
-        r.package = textAt(row, 7);
-        r.buttonMask = intAt(row, 8);
-        const QString groups = textAt(row, 9);
-        r.remark = textAt(row, 10);
-        if (!groups.isEmpty())
-            findMapTable(r.documents, groups);
-        out.append(r);
-    }
+    while (q.next())
+        onRow(row);
     return true;
+}
+
+template <typename Record, typename MapRow>
+bool DbOperator::readRows(QVector<Record> &out, const Select &select, const char *operation, MapRow mapRow)
+{
+    return forEachRow(select, operation, [&out, &mapRow](const Row &row) { out.append(mapRow(row)); });
+}
+
+bool DbOperator::findChipsTable(QVector<ChipInfo> &out, int cid, const QString &name)
+{
+    return readRows(out, Select("chipsTable").filter("cid", cid).filter("name", name), "findChipsTable",
+        [this](const Row &row) {
+            ChipInfo chip = chipAt(row);
+            const QString groups = textAt(row, kChipDocumentsColumn);
+            if (!groups.isEmpty())
+                findMapTable(chip.documents, groups);
+            return chip;
+        });
 }
 
 bool DbOperator::findGroupTable(QVector<GroupInfo> &out, int cid, int page)
 {
-    QString sql = QStringLiteral("select * from groupTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral("and cid='%1'").arg(cid);
-    if (page != 0)
-        sql += QStringLiteral("and page='%1'").arg(page);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findGroupTable", 102))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        GroupInfo r;
-        r.cid = intAt(row, 0);
-        r.gid = intAt(row, 1);
-        r.page = intAt(row, 2);
-        r.title = textAt(row, 3);
-        r.tabName = textAt(row, 4);
-        r.remark = textAt(row, 5);
-        out.append(r);
-    }
-    return true;
+    return readRows(
+        out, Select("groupTable").filter("cid", cid).filter("page", page), "findGroupTable", groupAt);
 }
 
 bool DbOperator::findItemsTable(QVector<ItemInfo> &out, int cid, int gid, int eid)
 {
-    QString sql = QStringLiteral("select * from itemsTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral("and cid='%1' ").arg(cid);
-    if (gid != 0)
-        sql += QStringLiteral("and gid='%1'").arg(gid);
-    if (eid != 0)
-        sql += QStringLiteral("and eid='%1'").arg(eid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findItemsTable", 103))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        ItemInfo r;
-        r.cid = intAt(row, 0);
-        r.gid = intAt(row, 1);
-        r.eid = intAt(row, 2);
-        r.oid = intAt(row, 3);
-        r.row = intAt(row, 4);
-        r.column = intAt(row, 5);
-        r.enabled = intAt(row, 6);
-        r.name = textAt(row, 7);
-        r.min = textAt(row, 8);
-        r.max = textAt(row, 9);
-        r.defValue = textAt(row, 10);
-        r.unit = textAt(row, 11);
-        r.remark = textAt(row, 12);
-        out.append(r);
-    }
-    return true;
+    return readRows(out, Select("itemsTable").filter("cid", cid).filter("gid", gid).filter("eid", eid),
+        "findItemsTable", itemAt);
 }
 
 bool DbOperator::findOptionTable(QVector<OptionInfo> &out, int oid)
 {
-    QString sql = QStringLiteral("select * from optionTable where 1=1 ");
+    // Below 0 reads every row: 0 is an option id like any other.
+    Select select("optionTable");
     if (oid >= 0)
-        sql += QStringLiteral("and oid='%1'").arg(oid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findOptionTable", 104))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        OptionInfo r;
-        r.oid = intAt(row, 0);
-        r.id = intAt(row, 1);
-        r.text = textAt(row, 2);
-        r.pattern = textAt(row, 3);
-        out.append(r);
-    }
-    return true;
+        select.equals("oid", oid);
+    return readRows(out, select, "findOptionTable", optionAt);
 }
 
 bool DbOperator::findTabLinkTable(QVector<TabLinkInfo> &out, int cid, int eid)
 {
-    QString sql = QStringLiteral("select * from tabLinkTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral(" and cid='%1'").arg(cid);
-    if (eid != 0)
-        sql += QStringLiteral(" and eid='%1'").arg(eid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findTabLinkTable", 105))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        TabLinkInfo r;
-        r.cid = intAt(row, 0);
-        r.id = intAt(row, 1);
-        r.eid = intAt(row, 2);
-        r.index = intAt(row, 3);
-        r.gid = intAt(row, 4);
-        r.remark = textAt(row, 5);
-        out.append(r);
-    }
-    return true;
+    return readRows(
+        out, Select("tabLinkTable").filter("cid", cid).filter("eid", eid), "findTabLinkTable", tabLinkAt);
 }
 
 bool DbOperator::findItemsLinkTable(QVector<ItemsLinkInfo> &out, int cid, int activeEid)
 {
-    QString sql = QStringLiteral("select * from itemsLinkTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral("and cid='%1' ").arg(cid);
-    if (activeEid != 0)
-        sql += QStringLiteral("and activeEid='%1' ").arg(activeEid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findItemsLinkTable", 106))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        ItemsLinkInfo r;
-        r.cid = intAt(row, 0);
-        r.id = intAt(row, 1);
-        r.activeEid = intAt(row, 2);
-        r.activeIndex = intAt(row, 3);
-        r.eid = intAt(row, 4);
-        r.oid = intAt(row, 5);
-        r.enabled = intAt(row, 6);
-        r.name = textAt(row, 7);
-        r.min = textAt(row, 8);
-        r.max = textAt(row, 9);
-        r.defValue = textAt(row, 10);
-        r.unit = textAt(row, 11);
-        r.remark = textAt(row, 12);
-        out.append(r);
-    }
-    return true;
+    return readRows(out, Select("itemsLinkTable").filter("cid", cid).filter("activeEid", activeEid),
+        "findItemsLinkTable", itemsLinkAt);
 }
 
 bool DbOperator::findRegTable(QVector<RegisterInfo> &out, int cid, int rid)
 {
-    QString sql = QStringLiteral("select * from registerTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral("and cid='%1' ").arg(cid);
-    if (rid != 0)
-        sql += QStringLiteral("and rid='%1' ").arg(rid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findRegTable", 107))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        RegisterInfo r;
-        r.cid = intAt(row, 0);
-        r.id = intAt(row, 1);
-        r.rid = intAt(row, 2);
-        r.value = intAt(row, 3);
-        r.name = textAt(row, 4);
-        out.append(r);
-    }
-    return true;
+    return readRows(
+        out, Select("registerTable").filter("cid", cid).filter("rid", rid), "findRegTable", registerAt);
 }
 
 bool DbOperator::findRegisterFieldTable(QVector<RegisterFieldInfo> &out, int cid, int eid)
 {
     if (!db.tables().contains(QStringLiteral("registerFieldTable"), Qt::CaseInsensitive))
         return true;
-    QString sql = QStringLiteral("select * from registerFieldTable where 1=1 ");
-    if (cid != 0)
-        sql += QStringLiteral("and cid='%1' ").arg(cid);
-    if (eid != 0)
-        sql += QStringLiteral("and eid='%1' ").arg(eid);
-    QSqlQuery q(db);
-    if (!exec(q, sql, {}, "findRegisterFieldTable", 111))
-        return false;
-    const Row row(q);
-    while (q.next()) {
-        RegisterFieldInfo r;
-        r.cid = intAt(row, 0);
-        r.id = intAt(row, 1);
-        r.eid = intAt(row, 2);
-        r.rid = intAt(row, 3);
-        r.lsb = intAt(row, 4);
-        r.width = intAt(row, 5);
-        r.valueLsb = intAt(row, 6);
-        r.encoding = intAt(row, 7);
-        r.options = textAt(row, 8);
-        r.scale = realAt(row, 9);
-        r.offset = realAt(row, 10);
-        r.rounding = intAt(row, 11);
-        r.remark = textAt(row, 12);
-        out.append(r);
-    }
-    return true;
+    return readRows(out, Select("registerFieldTable").filter("cid", cid).filter("eid", eid),
+        "findRegisterFieldTable", registerFieldAt);
 }
 
 bool DbOperator::countRows(const QString &table, int cid, qint64 &count)
@@ -393,7 +370,7 @@ bool DbOperator::countRows(const QString &table, int cid, qint64 &count)
     if (cid != 0 && table != QLatin1String("optionTable"))
         sql += QStringLiteral("where cid='%1'").arg(cid);
     QSqlQuery q(db);
-    if (!exec(q, sql, {}, "countRows", 112))
+    if (!exec(q, sql, {}, "countRows"))
         return false;
     if (q.next())
         count = q.value(0).toLongLong();
@@ -402,30 +379,16 @@ bool DbOperator::countRows(const QString &table, int cid, qint64 &count)
 
 bool DbOperator::findMapTable(QMap<QString, QString> &out, const QString &groups)
 {
-    QString sql = QStringLiteral("select * from mapTable where 1=1 ");
-    QStringList binds;
-    if (!groups.isEmpty()) {
-        sql += QStringLiteral("and groups=? ");
-        binds << groups;
-    }
-    QSqlQuery q(db);
-    if (!exec(q, sql, binds, "findMapTable", 108))
-        return false;
-    const Row row(q);
-    while (q.next())
-        out.insert(textAt(row, 0), textAt(row, 1));
-    return true;
+    return forEachRow(Select("mapTable").filter("groups", groups), "findMapTable",
+        [&out](const Row &row) { out.insert(textAt(row, 0), textAt(row, 1)); });
 }
 
 QString DbOperator::findMapTableByKey(const QString &key)
 {
+    // A key listed twice gives its last row.
     QString result;
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("select * from mapTable where key=?"), { key }, "findMapTableByKey", 109))
-        return result;
-    const Row row(q);
-    while (q.next())
-        result = textAt(row, 1);
+    (void)forEachRow(Select("mapTable").equals("key", key), "findMapTableByKey",
+        [&result](const Row &row) { result = textAt(row, 1); });
     return result;
 }
 
@@ -441,14 +404,12 @@ void DbOperator::updateMapTableByKey(const QString &key, const QString &value)
         writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         QSqlQuery q(writer);
         if (QFileInfo(openedPath).isFile() && writer.open()) {
-            (void)exec(q, sql, { value, key }, "updateMapTableByKey", 110);
+            (void)exec(q, sql, { value, key }, "updateMapTableByKey");
         } else {
             error = QCoreApplication::translate(
                 "DbOperator", "the file does not exist or cannot be opened for writing");
             logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
-            logText(QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
-                        .arg(QLatin1String("updateMapTableByKey"))
-                        .arg(110)
+            logText(QStringLiteral("[error] DbOperator::updateMapTableByKey() exec sql is failed[error:%1]\n")
                         .arg(error));
         }
         q = QSqlQuery();

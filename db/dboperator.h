@@ -72,9 +72,17 @@ public:
     static constexpr int kBusyTimeoutMs = 250;
 
 private:
-    // Prepares, binds and runs a statement; logs the two failure lines.
-    bool exec(
-        QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation, int place);
+    // A "select *" of one table and its filters (dboperator.cpp).
+    struct Select;
+
+    // Prepares, binds and runs a statement; logs the two failure lines, which
+    // name the operation.
+    bool exec(QSqlQuery &query, const QString &sql, const QStringList &binds, const char *operation);
+    // Runs the select and hands each row to onRow, front to back.
+    template <typename OnRow> bool forEachRow(const Select &select, const char *operation, OnRow onRow);
+    // Runs the select and appends each row, mapped by position into a record.
+    template <typename Record, typename MapRow>
+    bool readRows(QVector<Record> &out, const Select &select, const char *operation, MapRow mapRow);
 
     QSqlDatabase db;
     QString openedPath;

@@ -37,13 +37,18 @@ inline constexpr int kGridPlacement = 1; // a box of items in a grid
 inline constexpr int kCompactPlacement = 2; // a box with the chip's panel below it
 inline constexpr int kTabPlacement = 3; // a tab page
 
-// Option ids (itemsTable and itemsLinkTable `oid`): 0 a plain text field,
-// 1..kLastListOid a drop-down list of optionTable rows, above it the
-// validator pattern of a text field.
+// What an option id (oid of itemsTable and itemsLinkTable) names: 0 a plain
+// text field, 1..kLastListOid a drop-down list (the rows of optionTable with
+// that oid), anything above a text field checked by the validator pattern of
+// that oid's first row. Negative ids name neither.
 inline constexpr int kLastListOid = 0xEFFF;
 inline constexpr bool isListOid(int oid)
 {
     return oid >= 1 && oid <= kLastListOid;
+}
+inline constexpr bool isPatternOid(int oid)
+{
+    return oid > kLastListOid;
 }
 
 struct ItemInfo
@@ -51,7 +56,7 @@ struct ItemInfo
     int cid = 0;
     int gid = 0;
     int eid = 0;
-    int oid = 0; // 0 text, 1..0xEFFF list, above 0xEFFF validated text
+    int oid = 0; // a list, a pattern or 0: isListOid, isPatternOid
     int row = 0;
     int column = 0;
     int enabled = 0;

@@ -1,5 +1,6 @@
 #include "exportformat.h"
 
+#include "hextext.h"
 #include "registerdata.h"
 
 #include <QDateTime>
@@ -35,7 +36,8 @@ QString rfConfigHeaderText(
     text += QLatin1String("const unsigned char rf_config[][2] = \n");
     text += QLatin1String("{\n");
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
-        text += QString::asprintf("    {0x%02X, 0x%02X},\n", unsigned(it.key()), unsigned(it.value()));
+        text += QStringLiteral("    {%1, %2},\n")
+                    .arg(hexNumber(unsigned(it.key()), 2), hexNumber(unsigned(it.value()), 2));
     text += QLatin1String("}; \n");
     text += QLatin1Char('\n');
     text += QLatin1String("#endif \n");

@@ -1,5 +1,7 @@
 #include "exportread.h"
 
+#include "hextext.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +24,6 @@ ExportedRegisters failure(const QString &why)
     return result;
 }
 
-QString hex(qint64 value, int digits)
-{
-    return QStringLiteral("0x")
-        + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
-
 QString tooLarge()
 {
     return ExportedFile::tr("the file is larger than an exported register file can be (%1 bytes)")
@@ -41,10 +37,10 @@ QString foundText(const QByteArray &text)
 {
     const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
     if (text.size() == 1 && !printable(text.at(0)))
-        return ExportedFile::tr("the byte %1").arg(hex(quint8(text.at(0)), 2));
+        return ExportedFile::tr("the byte %1").arg(hexNumber(quint8(text.at(0)), 2));
     QString shown;
     for (char c : text)
-        shown += printable(c) ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + hex(quint8(c), 2).mid(2);
+        shown += printable(c) ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + hexDigits(quint8(c), 2);
     return ExportedFile::tr("\"%1\"").arg(shown);
 }
 
@@ -438,16 +434,16 @@ private:
             if (address < 0 || address > kMaxExportedAddress)
                 return fail(ExportedFile::tr("line %1: the address %2 is outside 0x0000..%3")
                                 .arg(line)
-                                .arg(addressText, hex(kMaxExportedAddress, 4)));
+                                .arg(addressText, hexNumber(kMaxExportedAddress, 4)));
             if (value < 0 || value > kMaxExportedValue)
                 return fail(ExportedFile::tr("line %1: the value %2 of address %3 is outside 0x00..%4")
                                 .arg(valueLine)
-                                .arg(valueText, hex(address, 2), hex(kMaxExportedValue, 2)));
+                                .arg(valueText, hexNumber(address, 2), hexNumber(kMaxExportedValue, 2)));
             if (lineOf.contains(int(address)))
                 return fail(
                     ExportedFile::tr("line %1: the address %2 appears a second time (first on line %3)")
                         .arg(line)
-                        .arg(hex(address, 2))
+                        .arg(hexNumber(address, 2))
                         .arg(lineOf.value(int(address))));
             lineOf.insert(int(address), line);
             registers.insert(int(address), int(value));
@@ -498,9 +494,10 @@ ExportedRegisters parseSbinImage(const QByteArray &bytes, const QVector<int> &ad
     for (int i = 0; i < order.size(); ++i) {
         const int high = quint8(bytes.at(2 * i + 1));
         if (high != 0)
-            return failure(ExportedFile::tr("byte %1 (register %2): the value %3 is outside 0x00..0xFF")
-                               .arg(2 * i)
-                               .arg(hex(order.at(i), 2), hex(high * 256 + quint8(bytes.at(2 * i)), 4)));
+            return failure(
+                ExportedFile::tr("byte %1 (register %2): the value %3 is outside 0x00..0xFF")
+                    .arg(2 * i)
+                    .arg(hexNumber(order.at(i), 2), hexNumber(high * 256 + quint8(bytes.at(2 * i)), 4)));
         result.registers.insert(order.at(i), quint8(bytes.at(2 * i)));
     }
     result.ok = true;

@@ -86,9 +86,9 @@ public:
     bool isTabGroupBuilt(int gid) const { return !pendingBoxes.contains(gid); }
     // Runs after the link rules of every change; the chip model's interlocks.
     virtual void itemChanged(EditItem *item, const QString &text, int index);
-    // Option ids above 0xEFFF name a validator pattern; others give none. A
-    // pattern the page refuses (too long, too deeply nested, not compiling)
-    // gives none either.
+    // The validator pattern an option id names (isPatternOid);
+    // other ids give none. A pattern the page refuses (too long, too deeply
+    // nested, not compiling) gives none either.
     virtual QRegularExpression validatorPattern(int oid);
     // The model's fixed register image, loaded before the items convert.
     virtual void loadDefaultRegisters();

@@ -1,5 +1,7 @@
 #include "comparedialog.h"
 
+#include "hextext.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -32,11 +34,10 @@ CompareDialog::CompareDialog(const QString &chipName, const QVector<RegisterDiff
     model->setHorizontalHeaderLabels({ tr("Register"), tr("Name"), tr("Board"), tr("Page"), tr("Settings") });
     for (const RegisterDifference &d : differences) {
         QList<QStandardItem *> row;
-        row << new QStandardItem(QString::asprintf("0x%02X", unsigned(d.address)));
+        row << new QStandardItem(hexNumber(unsigned(d.address), 2));
         row << new QStandardItem(names.value(d.address));
-        row << new QStandardItem(
-            d.board < 0 ? tr("not read") : QString::asprintf("0x%02X", unsigned(d.board)));
-        row << new QStandardItem(QString::asprintf("0x%02X", unsigned(d.page)));
+        row << new QStandardItem(d.board < 0 ? tr("not read") : hexNumber(d.board, 2));
+        row << new QStandardItem(hexNumber(unsigned(d.page), 2));
         const QString settings = driversText(d.drivers);
         auto *settingsItem = new QStandardItem(settings);
         settingsItem->setToolTip(settings);

@@ -2,6 +2,7 @@
 
 #include "comparedialog.h"
 #include "dboperator.h"
+#include "hextext.h"
 #include "registeractions.h"
 #include "registertable.h"
 #include "serialmanager.h"
@@ -55,7 +56,7 @@ protected:
 
 QString hexByte(int value)
 {
-    return QString::asprintf("0x%02X", unsigned(value & 0xFF));
+    return hexNumber(value & 0xFF, 2);
 }
 } // namespace
 
@@ -247,8 +248,7 @@ void RegisterDialog::loadNotes()
             if (row.lsb < 0 || row.lsb > 7 || row.width <= 0 || row.width > 8 - row.lsb)
                 continue;
             describedFields[row.rid].append(
-                { itemNames.value(row.eid, QString::asprintf("0x%04X", unsigned(row.eid))), row.lsb,
-                    row.width });
+                { itemNames.value(row.eid, hexNumber(unsigned(row.eid), 4)), row.lsb, row.width });
         }
     }
     if (!names.isEmpty()) {
@@ -363,7 +363,7 @@ void RegisterDialog::regCheckClickSlot()
         if (it.value()->isChecked())
             value |= 1 << it.key();
     }
-    hexEdit->setText(QString::asprintf("0x%02X", unsigned(value)));
+    hexEdit->setText(hexNumber(unsigned(value), 2));
 }
 
 void RegisterDialog::showBits(int value)
@@ -407,7 +407,7 @@ bool RegisterDialog::exchange(const VlcpFrame &request, VlcpFrame &answer)
 
 void RegisterDialog::showAnsweredValue(int address, int value)
 {
-    hexEdit->setText(QString::asprintf("0x%02X", unsigned(value)));
+    hexEdit->setText(hexNumber(unsigned(value), 2));
     const QModelIndexList selected = table->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "registertable.h"
 
+#include "hextext.h"
+
 #include <QPalette>
 
 #include <cmath>
@@ -19,8 +21,8 @@ QColor mix(const QColor &base, const QColor &accent, double share)
 
 QString registerCellText(int address, int value, bool wideNames)
 {
-    return QString::asprintf(
-        wideNames ? "Reg%04X = 0x%02X" : "Reg%02X = 0x%02X", unsigned(address), unsigned(value & 0xFF));
+    return QStringLiteral("Reg%1 = %2")
+        .arg(hexDigits(unsigned(address), wideNames ? 4 : 2), hexNumber(value & 0xFF, 2));
 }
 
 int registerAddressOf(const QString &text)

@@ -28,7 +28,7 @@ void ChipLogic::convertItem(SettingsModel &model, const SettingItem &item, Conve
 {
     Q_UNUSED(out)
     logFormat("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
-        model.chip().name.toUtf8().constData(), "editItem2RegData", item.eid(),
+        model.chip().name.toUtf8().constData(), "convertItem", item.eid(),
         item.info.name.toUtf8().constData());
 }
 

@@ -3,6 +3,7 @@
 #include "contentcheck.h"
 #include "dboperator.h"
 #include "fieldrules.h"
+#include "hextext.h"
 #include "log.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,6 @@ struct ChipTablesText
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsModel)
 };
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 bool insideGrid(const ItemInfo &info)
 {
@@ -143,7 +139,7 @@ void ChipTables::placeItems()
                 continue;
             logText(QStringLiteral("[error] SettingsModel::load() %1 item %2 (%3) sits at row %4, column %5, "
                                    "outside the page's grid of 0..%6; it goes to the end of its group\n")
-                        .arg(records.chip.name, hex4(info.eid), info.name)
+                        .arg(records.chip.name, hexNumber(info.eid, 4), info.name)
                         .arg(info.row)
                         .arg(info.column)
                         .arg(kMaxGridCell));
@@ -210,7 +206,7 @@ QStringList ChipTables::listOptions(int oid) const
 
 QString ChipTables::validatorPattern(int oid) const
 {
-    if (oid <= kLastListOid)
+    if (!isPatternOid(oid))
         return QString();
     const auto rows = optionsById.constFind(oid);
     if (rows == optionsById.cend() || rows->isEmpty())

@@ -24,7 +24,7 @@ void FieldChipLogic::convertItem(SettingsModel &model, const SettingItem &item, 
     // adds its line.
     const ItemFieldWrites writes = encodeItemFields(item.value(), rowsOf(item.eid()));
     if (!writes.error.isEmpty())
-        logText(QStringLiteral("[error] %1::editItem2RegData() %2\n")
+        logText(QStringLiteral("[error] %1::convertItem() %2\n")
                     .arg(model.chip().name, fieldItemError(item.info, writes.error)));
     applyFieldWrites(out.data().registers, writes.writes);
     for (const FieldWrite &w : writes.writes)

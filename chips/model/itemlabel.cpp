@@ -1,5 +1,7 @@
 #include "itemlabel.h"
 
+#include "hextext.h"
+
 QString rangeSuffix(const QString &min, const QString &max)
 {
     if (!min.isEmpty() && !max.isEmpty())
@@ -13,8 +15,7 @@ QString rangeSuffix(const QString &min, const QString &max)
 
 QString idSuffix(int eid)
 {
-    return QStringLiteral("(0x%1)").arg(
-        QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QStringLiteral("(%1)").arg(hexNumber(eid, 4));
 }
 
 QString itemLabel(const QString &name, const QString &min, const QString &max, int eid, bool showId)

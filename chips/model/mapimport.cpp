@@ -2,6 +2,7 @@
 
 #include "dboperator.h"
 #include "fieldlogic.h"
+#include "hextext.h"
 #include "radioimport.h"
 #include "registerimport.h"
 #include "settingsmodel.h"
@@ -27,15 +28,9 @@ constexpr int kMaxDecimals = 6;
 // one spreads one number over many texts, and the first few suffice.
 constexpr int kMaxTries = 20000;
 
-QString hex(int value, int digits)
-{
-    return QStringLiteral("0x")
-        + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
-
 QString settingName(const SettingsModel &model, int eid)
 {
-    return QStringLiteral("%1 (%2)").arg(model.itemInfo(eid).name, hex(eid, 4));
+    return QStringLiteral("%1 (%2)").arg(model.itemInfo(eid).name, hexNumber(eid, 4));
 }
 
 // The value a setting has now, put on another page of the same chip as a
@@ -134,7 +129,7 @@ private:
                 continue;
             }
             if (value < 0 || value > 0xFF) {
-                reject(address, MapImportText::tr("%1 is not a byte").arg(hex(value, 2)));
+                reject(address, MapImportText::tr("%1 is not a byte").arg(hexNumber(value, 2)));
                 continue;
             }
             const int mask = writable.value(address);
@@ -142,7 +137,7 @@ private:
             if ((value ^ reset) & ~mask & 0xFF)
                 reject(address,
                     MapImportText::tr("bits %1 are written by no setting; they keep %2")
-                        .arg(hex(~mask & 0xFF, 2), hex(reset & ~mask & 0xFF, 2)));
+                        .arg(hexNumber(~mask & 0xFF, 2), hexNumber(reset & ~mask & 0xFF, 2)));
             decoded.insert(address, (reset & ~mask) | (value & mask));
         }
 
@@ -233,7 +228,7 @@ private:
             }
             if (why.isEmpty())
                 why = data.registers.contains(address) ? MapImportText::tr("the settings give %1 here")
-                                                             .arg(hex(data.registers.value(address), 2))
+                                                             .arg(hexNumber(data.registers.value(address), 2))
                                                        : MapImportText::tr("no setting gives this register");
             reject(address, why);
         }
@@ -361,10 +356,10 @@ std::optional<QString> decodeFieldText(const QVector<RegisterFieldInfo> &rows, q
     for (double v = first; v <= last && tries < kMaxTries; v += 1.0, ++tries) {
         if (v > 9007199254740992.0)
             break;
-        const QString plain = QString::number(qint64(v), 16).toUpper();
+        const QString plain = hexDigits(qint64(v), 1);
         if (gives(plain))
             return plain;
-        const QString padded = plain.rightJustified(digits, QLatin1Char('0'));
+        const QString padded = hexDigits(qint64(v), digits);
         if (padded != plain && gives(padded))
             return padded;
     }

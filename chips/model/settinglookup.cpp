@@ -1,5 +1,6 @@
 #include "settinglookup.h"
 
+#include "hextext.h"
 #include "settingsmodel.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,6 @@ struct SettingsFile
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 };
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 } // namespace
 
@@ -44,7 +40,7 @@ int findSetting(const SettingsModel &model, const QString &nameOrId, QString *er
         } else {
             QStringList ids;
             for (int m : qAsConst(matches))
-                ids << hex4(m);
+                ids << hexNumber(m, 4);
             *error = SettingsFile::tr("\"%1\" names %2 settings (%3); give the item id instead")
                          .arg(nameOrId)
                          .arg(matches.size())
@@ -58,7 +54,7 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
 {
     if (!model.hasItem(eid)) {
         if (error)
-            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, hex4(eid));
+            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, hexNumber(eid, 4));
         return false;
     }
     model.setText(eid, value);
@@ -70,7 +66,8 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
         QString allowed = model.allowed(eid);
         if (item.control.listMode)
             allowed = item.control.options.join(QStringLiteral(", "));
-        *error = SettingsFile::tr("%1 (%2): %3; allowed: %4").arg(item.info.name, hex4(eid), why, allowed);
+        *error = SettingsFile::tr("%1 (%2): %3; allowed: %4")
+                     .arg(item.info.name, hexNumber(eid, 4), why, allowed);
     }
     return false;
 }

@@ -1,5 +1,6 @@
-#include "settingsfile.h"
+#include "settingsapply.h"
 
+#include "hextext.h"
 #include "settingsmodel.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,6 @@ struct SettingsFile
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 };
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 } // namespace
 
@@ -218,12 +214,12 @@ QStringList matchEntries(const SettingsModel &model, const SettingsDocument &doc
         const SettingItem *item = model.item(entry.eid);
         if (!item) {
             found << SettingsFile::tr("item %1 (%2) is not a setting of %3")
-                         .arg(hex4(entry.eid), entry.name, model.chip().name);
+                         .arg(hexNumber(entry.eid, 4), entry.name, model.chip().name);
             continue;
         }
         if (item->control.listMode != entry.hasIndex) {
             found << SettingsFile::tr("item %1 (%2) is %3 on this page")
-                         .arg(hex4(entry.eid), item->info.name,
+                         .arg(hexNumber(entry.eid, 4), item->info.name,
                              item->control.listMode
                                  ? SettingsFile::tr("a list, and the file gives no option index")
                                  : SettingsFile::tr("a text field, and the file gives an option index"));
@@ -245,7 +241,7 @@ QStringList refusedValues(const SettingsModel &model, const QList<int> &eids, co
         if (!holdsEntry(model, entry))
             found << SettingsFile::tr(
                 "item %1 (%2): the page's rules do not keep \"%3\" here; it reads \"%4\"")
-                         .arg(hex4(eid), item.info.name, entry.text, item.text());
+                         .arg(hexNumber(eid, 4), item.info.name, entry.text, item.text());
     }
     for (const SettingsModel::Problem &p : model.problems())
         found << SettingsFile::tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);
@@ -263,7 +259,7 @@ QStringList differences(
         const SettingItem &item = *model.item(eid);
         if (entry.hasEnabled && item.enabled != entry.enabled)
             differs << SettingsFile::tr("%1 (%2) is switched %3; it was saved switched %4")
-                           .arg(item.info.name, hex4(eid),
+                           .arg(item.info.name, hexNumber(eid, 4),
                                item.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"),
                                entry.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"));
     }
@@ -282,7 +278,7 @@ QStringList differences(
     QStringList registers;
     for (int address : qAsConst(sorted))
         if (data.registers.value(address, -1) != doc.registers.value(address, -1))
-            registers << QString::asprintf("0x%02X", address);
+            registers << hexNumber(unsigned(address), 2);
     if (!registers.isEmpty())
         differs << SettingsFile::tr(
             "the settings now convert to other values than when they were saved, in the registers %1")

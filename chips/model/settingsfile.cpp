@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "hextext.h"
 #include "settingsapply.h"
 
 #include "dboperator.h"
@@ -24,11 +25,6 @@ struct SettingsFile
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 };
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 // A JSON number that is a whole int: item ids and option indexes.
 bool wholeNumber(const QJsonValue &value, int &out)
@@ -62,7 +58,7 @@ QByteArray settingsJson(SettingsModel &model)
     QJsonObject registers;
     const RegisterData data = model.convert();
     for (auto it = data.registers.cbegin(); it != data.registers.cend(); ++it)
-        registers.insert(QString::asprintf("0x%02X", it.key()), QString::asprintf("0x%02X", it.value()));
+        registers.insert(hexNumber(unsigned(it.key()), 2), hexNumber(unsigned(it.value()), 2));
     QJsonObject chip;
     chip.insert(QStringLiteral("name"), model.chip().name);
     chip.insert(QStringLiteral("cid"), model.chip().cid);
@@ -124,18 +120,20 @@ QString readEntry(const QJsonValue &value, int position, SettingsDocument::Entry
         return SettingsFile::tr("%1 has no valid \"eid\"").arg(where);
     const QJsonValue text = o.value(QStringLiteral("text"));
     if (!text.isString())
-        return SettingsFile::tr("item %1 has no text").arg(hex4(entry.eid));
+        return SettingsFile::tr("item %1 has no text").arg(hexNumber(entry.eid, 4));
     entry.text = text.toString();
     if (entry.text.size() > kMaxSettingsText)
-        return SettingsFile::tr("the text of item %1 is longer than any setting takes").arg(hex4(entry.eid));
+        return SettingsFile::tr("the text of item %1 is longer than any setting takes")
+            .arg(hexNumber(entry.eid, 4));
     const QJsonValue name = o.value(QStringLiteral("name"));
     if (!name.isUndefined() && !name.isString())
-        return SettingsFile::tr("the name of item %1 is not a text").arg(hex4(entry.eid));
+        return SettingsFile::tr("the name of item %1 is not a text").arg(hexNumber(entry.eid, 4));
     entry.name = name.toString().left(kMaxSettingsText);
     const QJsonValue enabled = o.value(QStringLiteral("enabled"));
     if (!enabled.isUndefined()) {
         if (!enabled.isBool())
-            return SettingsFile::tr("\"enabled\" of item %1 is not true or false").arg(hex4(entry.eid));
+            return SettingsFile::tr("\"enabled\" of item %1 is not true or false")
+                .arg(hexNumber(entry.eid, 4));
         entry.enabled = enabled.toBool();
         entry.hasEnabled = true;
     }
@@ -143,7 +141,7 @@ QString readEntry(const QJsonValue &value, int position, SettingsDocument::Entry
     if (!index.isUndefined()) {
         if (!wholeNumber(index, entry.index) || entry.index < 0)
             return SettingsFile::tr("the option index of item %1 is not a whole number of 0 or more")
-                .arg(hex4(entry.eid));
+                .arg(hexNumber(entry.eid, 4));
         entry.hasIndex = true;
     }
     return QString();
@@ -163,7 +161,7 @@ QString readEntries(const QJsonValue &settingsValue, SettingsDocument &doc)
         if (!why.isEmpty())
             return why;
         if (seen.contains(entry.eid))
-            return SettingsFile::tr("item %1 appears twice").arg(hex4(entry.eid));
+            return SettingsFile::tr("item %1 appears twice").arg(hexNumber(entry.eid, 4));
         seen.insert(entry.eid);
         doc.entries.append(entry);
     }

@@ -5,6 +5,7 @@
 #include "contentcheck.h"
 #include "dboperator.h"
 #include "fieldsource.h"
+#include "hextext.h"
 #include "itemlabel.h"
 #include "log.h"
 
@@ -20,11 +21,6 @@ constexpr int kMaxFieldText = 32767;
 // Rules cascade depth first; a chain this deep is a damaged database, not a
 // page (the link loop guard catches the usual case earlier).
 constexpr int kMaxCascadeDepth = 64;
-
-QString hex4(int eid)
-{
-    return QStringLiteral("0x%1").arg(QString::number(eid, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
 
 } // namespace
 
@@ -360,11 +356,11 @@ void SettingsModel::edited(int eid, const QString &text, int index)
         if (!loopReported) {
             QStringList path;
             for (int i = qMax(0, applying.indexOf(eid)); i < applying.size(); ++i)
-                path << hex4(applying.at(i));
-            path << hex4(eid);
+                path << hexNumber(applying.at(i), 4);
+            path << hexNumber(eid, 4);
             logText(QStringLiteral("[error] SettingsModel: the item links of %1 form a loop (%2); the change "
                                    "of %3 stops there\n")
-                        .arg(chip().name, path.join(QStringLiteral(" -> ")), hex4(eid)));
+                        .arg(chip().name, path.join(QStringLiteral(" -> ")), hexNumber(eid, 4)));
             loopReported = true;
         }
         return;

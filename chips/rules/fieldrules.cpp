@@ -1,5 +1,7 @@
 #include "fieldrules.h"
 
+#include "hextext.h"
+
 #include <QHash>
 #include <QPair>
 
@@ -7,11 +9,6 @@
 #include <cmath>
 
 namespace {
-
-QString hex(int value, int digits)
-{
-    return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
 
 // Texts of rows that failed their checks too, so the sum is taken wide.
 QString bitRange(int lsb, int width)
@@ -29,9 +26,9 @@ bool bitsWithin(int lo, int width, int limit)
 
 QString rowError(const RegisterFieldInfo &row, const QString &reason)
 {
-    return QStringLiteral("row %1 (item 0x%2, register 0x%3): %4")
+    return QStringLiteral("row %1 (item %2, register %3): %4")
         .arg(row.id)
-        .arg(hex(row.eid, 4), hex(row.rid, 2), reason);
+        .arg(hexNumber(row.eid, 4), hexNumber(row.rid, 2), reason);
 }
 
 bool isNumberEncoding(int encoding)
@@ -119,9 +116,9 @@ QString fitError(const QString &value, qint64 number, int bits)
 QString rowFault(const RegisterFieldInfo &row, const QHash<int, ItemInfo> &items, const QSet<int> &registers)
 {
     if (!items.contains(row.eid))
-        return QStringLiteral("item 0x%1 is not an item of this chip").arg(hex(row.eid, 4));
+        return QStringLiteral("item %1 is not an item of this chip").arg(hexNumber(row.eid, 4));
     if (!registers.contains(row.rid))
-        return QStringLiteral("register 0x%1 is not in registerTable").arg(hex(row.rid, 2));
+        return QStringLiteral("register %1 is not in registerTable").arg(hexNumber(row.rid, 2));
     if (!bitsWithin(row.lsb, row.width, kFieldRegisterBits))
         return QStringLiteral("bits [%1:%2] lie outside the %3-bit register")
             .arg(qint64(row.lsb) + row.width - 1)
@@ -308,10 +305,10 @@ QVector<RegisterFieldInfo> acceptRows(const ChipFieldData &chip, const QHash<int
             bits.fill(-1, kFieldRegisterBits);
         for (int b = row.lsb; fault.isEmpty() && b < row.lsb + row.width; ++b) {
             if (bits.at(b) >= 0)
-                fault = QStringLiteral("bits %1 are written by row %2 (item 0x%3) already")
+                fault = QStringLiteral("bits %1 are written by row %2 (item %3) already")
                             .arg(fieldBitsText(row.rid, row.lsb, row.width))
                             .arg(accepted.at(bits.at(b)).id)
-                            .arg(hex(accepted.at(bits.at(b)).eid, 4));
+                            .arg(hexNumber(accepted.at(bits.at(b)).eid, 4));
         }
         QVector<int> &values = valueOwners[row.eid];
         if (values.isEmpty())
@@ -447,12 +444,12 @@ FieldConversion convertFieldChip(const QString &chipName, const ChipFieldData &c
 
 QString fieldItemError(const ItemInfo &item, const QString &reason)
 {
-    return QStringLiteral("[Eid:0x%1][Name:%2] %3").arg(hex(item.eid, 4), item.name, reason);
+    return QStringLiteral("[Eid:%1][Name:%2] %3").arg(hexNumber(item.eid, 4), item.name, reason);
 }
 
 QString fieldBitsText(int rid, int lsb, int width)
 {
-    const QString address = QStringLiteral("0x") + hex(rid, 2);
+    const QString address = hexNumber(rid, 2);
     return lsb == 0 && width == kFieldRegisterBits ? address : address + bitRange(lsb, width);
 }
 

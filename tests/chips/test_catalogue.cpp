@@ -5,13 +5,12 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
-#include "fixturedatabase.h"
 #include "log.h"
+#include "shippeddatabase.h"
 #include "taskthread.h"
 
 #include <QApplication>
 #include <QRegExp>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -25,7 +24,7 @@ QMap<int, QStringList> optionLists()
     db.findOptionTable(rows);
     QMap<int, QStringList> lists;
     for (const OptionInfo &row : qAsConst(rows))
-        lists[row.oid].append(row.oid > 0xEFFF ? row.pattern : row.text);
+        lists[row.oid].append(isPatternOid(row.oid) ? row.pattern : row.text);
     return lists;
 }
 
@@ -45,8 +44,6 @@ class TestCatalogue : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-
 private slots:
     void initTestCase();
     void init() { logLines.clear(); }
@@ -61,9 +58,8 @@ private slots:
 
 void TestCatalogue::initTestCase()
 {
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
-    DbOperator::setDatabasePath(db.path());
+    const QString error = useShippedDatabase();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     // The once-a-second board search probes the machine's serial ports and
     // logs, which would land among the lines these tests expect to be empty.
     TaskThread::shared()->stop();
@@ -121,7 +117,7 @@ void TestCatalogue::itemDefinitions()
         QVERIFY2(item.eid >> 8 == item.gid, qPrintable(where));
         QVERIFY2(!item.name.isEmpty(), qPrintable(where));
         QVERIFY2(lists.contains(item.oid), qPrintable(where + " has no option rows"));
-        if (item.oid > 0xEFFF) {
+        if (isPatternOid(item.oid)) {
             const QRegExp pattern(lists.value(item.oid).first());
             QVERIFY2(pattern.isValid(), qPrintable(where));
             QVERIFY2(pattern.exactMatch(item.defValue), qPrintable(where + " rejects " + item.defValue));
@@ -141,7 +137,7 @@ void TestCatalogue::itemDefinitions()
         QVector<ItemInfo> target;
         db.findItemsTable(target, link.cid, 0, link.eid);
         QVERIFY2(target.size() == 1, qPrintable(QString("link %1 of cid %2").arg(link.id).arg(link.cid)));
-        if (link.oid > 0xEFFF) {
+        if (isPatternOid(link.oid)) {
             const QRegExp pattern(lists.value(link.oid).value(0));
             QVERIFY(pattern.exactMatch(link.min) && pattern.exactMatch(link.max));
         }
@@ -222,7 +218,7 @@ void TestCatalogue::boundsFitBytes()
     for (const QString &crystal : { QString("24"), QString("28") }) {
         page->editItem(0x101)->setText(crystal);
         for (const ItemInfo &info : qAsConst(items)) {
-            if (info.oid <= 0xEFFF || info.eid == 0x101)
+            if (!isPatternOid(info.oid) || info.eid == 0x101)
                 continue;
             EditItem *item = page->editItem(info.eid);
             for (const QString &bound : { info.min, info.max }) {

@@ -6,9 +6,9 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
-#include "fixturedatabase.h"
 #include "kq3530arules.h"
 #include "log.h"
+#include "shippeddatabase.h"
 #include "taskthread.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -69,8 +68,6 @@ class TestModelPages : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-
 private slots:
     void initTestCase();
     void init() { logLines.clear(); }
@@ -90,9 +87,8 @@ private slots:
 
 void TestModelPages::initTestCase()
 {
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
-    DbOperator::setDatabasePath(db.path());
+    const QString error = useShippedDatabase();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     // The once-a-second board search probes the machine's serial ports and
     // logs, which would land among the lines these tests expect to be empty.
     TaskThread::shared()->stop();

@@ -13,8 +13,8 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
-#include "fixturedatabase.h"
 #include "log.h"
+#include "shippeddatabase.h"
 #include "taskthread.h"
 
 #include <QComboBox>
@@ -28,23 +28,7 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include <QTemporaryDir>
 #include <memory>
-
-namespace {
-// A copy of the shipped database for this run, which every DbOperator opens.
-QString installShippedDatabase()
-{
-    static QTemporaryDir dir;
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    if (!db.copyShipped())
-        return db.errorString();
-    DbOperator::setDatabasePath(db.path());
-    // The board search of the chip pages is not what these tests are about.
-    TaskThread::shared()->stop();
-    return QString();
-}
-} // namespace
 
 namespace {
 
@@ -193,8 +177,10 @@ private slots:
 
 void TestPageReplay::initTestCase()
 {
-    const QString error = installShippedDatabase();
+    const QString error = useShippedDatabase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
     // The conversion logs its own errors (a crystal of 0); they are part of
     // the behaviour, not of the fingerprint.
     setLogSink([](const QString &) {});

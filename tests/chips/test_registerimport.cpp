@@ -10,37 +10,30 @@
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
-#include "fixturedatabase.h"
 #include "kq3530arules.h"
 #include "registerimport.h"
+#include "shippeddatabase.h"
 #include "taskthread.h"
 
 #include <QRandomGenerator>
 #include <QRegExp>
 #include <QtTest>
 
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 namespace {
-// A copy of the shipped database for this run, which every DbOperator opens.
+// The shipped database for this run, which every DbOperator opens.
 QString installShippedDatabase()
 {
-    static QTemporaryDir dir;
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    if (!db.copyShipped())
-        return db.errorString();
-    DbOperator::setDatabasePath(db.path());
+    const QString error = useShippedDatabase();
     // The board search of the chip pages is not what these tests are about.
     TaskThread::shared()->stop();
-    return QString();
+    return error;
 }
 } // namespace
 
 namespace {
-
-constexpr int kLastListOid = 0xEFFF;
 
 using Edits = QMap<int, int>; // address -> value; -1 removes the register
 
@@ -116,7 +109,7 @@ public:
             field.max = link.max;
         }
         const QVector<OptionInfo> rows = options.value(oid);
-        if (oid >= 1 && oid <= kLastListOid) {
+        if (isListOid(oid)) {
             field.options = rows.size();
         } else if (!rows.isEmpty()) {
             field.pattern = rows.first().pattern;

@@ -4,35 +4,17 @@
 #include "pagereplay.h"
 
 #include "dboperator.h"
-#include "fixturedatabase.h"
 #include "log.h"
 #include "settingsfile.h"
 #include "settinglookup.h"
 #include "settingsmodel.h"
+#include "shippeddatabase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-// A copy of the shipped database for this run, which every DbOperator opens;
-// made once, by initTestCase or by a table of rows that needs a page (listing
-// the rows with -datatags runs no initTestCase).
-QString installShippedDatabase()
-{
-    static QTemporaryDir dir;
-    static const QString error = [] {
-        FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-        if (!db.copyShipped())
-            return db.errorString();
-        DbOperator::setDatabasePath(db.path());
-        return QString();
-    }();
-    return error;
-}
-} // namespace
 
 namespace {
 
@@ -96,7 +78,7 @@ class TestSettingsFile : public QObject
 private slots:
     void initTestCase()
     {
-        const QString error = installShippedDatabase();
+        const QString error = useShippedDatabase();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         setLogSink([](const QString &) {});
     }
@@ -217,7 +199,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
 
-        QVERIFY(installShippedDatabase().isEmpty());
+        QVERIFY(useShippedDatabase().isEmpty());
         const QByteArray good = QJsonDocument(defaultFile()).toJson();
         QTest::newRow("not JSON") << QByteArray("frequency=433.92\n") << "not readable JSON";
         QTest::newRow("truncated") << good.left(good.size() / 2) << "not readable JSON";

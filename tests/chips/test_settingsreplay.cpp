@@ -5,27 +5,13 @@
 #include "pagereplay.h"
 
 #include "dboperator.h"
-#include "fixturedatabase.h"
 #include "log.h"
 #include "settingsmodel.h"
+#include "shippeddatabase.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
-
-namespace {
-// A copy of the shipped database for this run, which every DbOperator opens.
-QString installShippedDatabase()
-{
-    static QTemporaryDir dir;
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    if (!db.copyShipped())
-        return db.errorString();
-    DbOperator::setDatabasePath(db.path());
-    return QString();
-}
-} // namespace
 
 namespace {
 
@@ -82,7 +68,7 @@ class TestSettingsReplay : public QObject
 private slots:
     void initTestCase()
     {
-        const QString error = installShippedDatabase();
+        const QString error = useShippedDatabase();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         setLogSink([](const QString &) {});
     }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const char *kFixture[] = {
@@ -42,7 +44,20 @@ const char *kFixture[] = {
     "('Manual','m1.html','docA'),('Manual','m2.html','docA'),('twice','first',''),('twice','second','')",
 };
 
+// One of DbOperator's readers with its filters set; whether it succeeded.
+using Reader = std::function<bool(DbOperator &)>;
+
+template <typename Record, typename Read> Reader reader(Read read)
+{
+    return [read](DbOperator &db) {
+        QVector<Record> out;
+        return read(db, out);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reader)
 
 class TestDbOperator : public QObject
 {
@@ -241,21 +256,66 @@ private slots:
         QVERIFY(logged.isEmpty());
     }
 
-    void failureLogsStatementAndErrorLine()
+    // Each reader logs its statement and a line that names it; integer
+    // filters appear as quoted numbers, texts as bound places.
+    void failureLogsStatementAndOperation_data()
     {
-        buildFixture({ QStringLiteral("DROP TABLE groupTable") });
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Reader>("read");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("findChipsTable") << "chipsTable" << reader<ChipInfo>([](DbOperator &db, auto &out) {
+            return db.findChipsTable(out, 10, QStringLiteral("KQ3530A"));
+        }) << "select * from chipsTable where 1=1 and cid='10' and name=? ";
+        QTest::newRow("findGroupTable") << "groupTable" << reader<GroupInfo>([](DbOperator &db, auto &out) {
+            return db.findGroupTable(out, 10, 3);
+        }) << "select * from groupTable where 1=1 and cid='10' and page='3' ";
+        QTest::newRow("findItemsTable") << "itemsTable" << reader<ItemInfo>([](DbOperator &db, auto &out) {
+            return db.findItemsTable(out, 10, 32, 8192);
+        }) << "select * from itemsTable where 1=1 and cid='10' and gid='32' and eid='8192' ";
+        QTest::newRow("findOptionTable")
+            << "optionTable"
+            << reader<OptionInfo>([](DbOperator &db, auto &out) { return db.findOptionTable(out, 0); })
+            << "select * from optionTable where 1=1 and oid='0' ";
+        QTest::newRow("findTabLinkTable")
+            << "tabLinkTable" << reader<TabLinkInfo>([](DbOperator &db, auto &out) {
+                   return db.findTabLinkTable(out, 10, 4096);
+               })
+            << "select * from tabLinkTable where 1=1 and cid='10' and eid='4096' ";
+        QTest::newRow("findItemsLinkTable")
+            << "itemsLinkTable" << reader<ItemsLinkInfo>([](DbOperator &db, auto &out) {
+                   return db.findItemsLinkTable(out, 10, 8193);
+               })
+            << "select * from itemsLinkTable where 1=1 and cid='10' and activeEid='8193' ";
+        QTest::newRow("findRegTable")
+            << "registerTable"
+            << reader<RegisterInfo>([](DbOperator &db, auto &out) { return db.findRegTable(out, 10, 35); })
+            << "select * from registerTable where 1=1 and cid='10' and rid='35' ";
+        QTest::newRow("findMapTable") << "mapTable" << Reader([](DbOperator &db) {
+            QMap<QString, QString> out;
+            return db.findMapTable(out, QStringLiteral("docA"));
+        }) << "select * from mapTable where 1=1 and groups=? ";
+        QTest::newRow("findMapTableByKey") << "mapTable" << Reader([](DbOperator &db) {
+            (void)db.findMapTableByKey(QStringLiteral("twice"));
+            return db.lastError().isEmpty();
+        }) << "select * from mapTable where 1=1 and key=? ";
+    }
+
+    void failureLogsStatementAndOperation()
+    {
+        QFETCH(QString, table);
+        QFETCH(Reader, read);
+        QFETCH(QString, sql);
+        buildFixture({ QStringLiteral("DROP TABLE ") + table });
         DbOperator db;
-        QVector<GroupInfo> groups;
-        QVERIFY(!db.findGroupTable(groups, 10, 3));
-        QVERIFY(groups.isEmpty());
+        QVERIFY(!read(db));
+        QVERIFY(!db.lastError().isEmpty());
         QCOMPARE(logged.size(), 2);
-        QCOMPARE(logged.at(0),
-            QStringLiteral("Sql:select * from groupTable where 1=1 and cid='10'and page='3'\n"));
-        QVERIFY2(
-            QRegularExpression(QStringLiteral("^\\[error\\] DbOperator::findGroupTable\\(\\)\\[line:\\d+\\] "
-                                              "exec sql is failed\\[error:.*no such table.*\\]\\n$"))
-                .match(logged.at(1))
-                .hasMatch(),
+        QCOMPARE(logged.at(0), QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[error\\] DbOperator::%1\\(\\) "
+                                                   "exec sql is failed\\[error:.*no such table.*\\]\\n$")
+                                        .arg(QLatin1String(QTest::currentDataTag())))
+                     .match(logged.at(1))
+                     .hasMatch(),
             qPrintable(logged.at(1)));
     }
 

@@ -4,35 +4,30 @@
 
 #include "appfolder.h"
 #include "chipswidget.h"
-#include "dboperator.h"
 #include "dialoganswerer.h"
 #include "emulatorprocess.h"
-#include "fixturedatabase.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "serialmanager.h"
+#include "shippeddatabase.h"
 #include "sitesetting.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-
 private slots:
     void initTestCase()
     {
         QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/data/config.xml"));
-        FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-        QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
-        DbOperator::setDatabasePath(db.path());
+        const QString error = useShippedDatabase();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void chooseChipFindBoardAndSet()

@@ -11,9 +11,9 @@
 #include "emulatorprocess.h"
 #include "exportdialog.h"
 #include "fieldsource.h"
-#include "fixturedatabase.h"
 #include "log.h"
 #include "serialmanager.h"
+#include "shippeddatabase.h"
 #include "taskthread.h"
 
 #include <QApplication>
@@ -26,21 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-// A copy of the shipped database for this run, which every DbOperator opens.
-QString installShippedDatabase()
-{
-    static QTemporaryDir dir;
-    FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-    if (!db.copyShipped())
-        return db.errorString();
-    DbOperator::setDatabasePath(db.path());
-    // The board search of the chip pages is not what these tests are about.
-    TaskThread::shared()->stop();
-    return QString();
-}
-} // namespace
 
 namespace {
 
@@ -152,8 +137,10 @@ private slots:
 
 void TestFieldChips::initTestCase()
 {
-    const QString error = installShippedDatabase();
+    const QString error = useShippedDatabase();
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The board search of the chip pages is not what these tests are about.
+    TaskThread::shared()->stop();
     setLogSink([](const QString &text) { logLines.append(text); });
 }
 

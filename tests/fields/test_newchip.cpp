@@ -272,10 +272,9 @@ void TestNewChip::valueBeyondItsFieldIsNotWritten()
     QCoreApplication::processEvents();
     QCOMPARE(data.registers.value(0x01), 0x00);
     QCOMPARE(data.registers.value(0x02), 0x19);
-    QCOMPARE(logLines.filter(QStringLiteral("editItem2RegData")),
-        QStringList(
-            QStringLiteral("[error] KQ9100::editItem2RegData() [Eid:0x0100][Name:Data rate] 12 encodes to "
-                           "1200, which does not fit 10 bits\n")));
+    QCOMPARE(logLines.filter(QStringLiteral("convertItem")),
+        QStringList(QStringLiteral("[error] KQ9100::convertItem() [Eid:0x0100][Name:Data rate] 12 encodes to "
+                                   "1200, which does not fit 10 bits\n")));
 }
 
 void TestNewChip::olderDatabaseConvertsAsBefore()
@@ -298,9 +297,8 @@ void TestNewChip::olderDatabaseConvertsAsBefore()
     const QStringList lines = logLines.filter(QStringLiteral("KQ9100::"));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.first(),
-        QStringLiteral(
-            "[KQ9100::editItem2RegData] : Software not implemented, unable to export configuration "
-            "[Eid:0x0100][Name:Data rate]  \n"));
+        QStringLiteral("[KQ9100::convertItem] : Software not implemented, unable to export configuration "
+                       "[Eid:0x0100][Name:Data rate]  \n"));
 
     // Nothing to export: said so, and no file is asked for.
     DialogAnswerer dialogs;

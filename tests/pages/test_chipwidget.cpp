@@ -450,7 +450,7 @@ void TestChipWidget::baseConversionLogs()
     QVERIFY(data.registers.isEmpty());
     QCOMPARE(logLines.size(), 3);
     QCOMPARE(logLines.first(),
-        QStringLiteral("[KQ9000::editItem2RegData] : Software not implemented, unable to export "
+        QStringLiteral("[KQ9000::convertItem] : Software not implemented, unable to export "
                        "configuration [Eid:0x0200][Name:Packet]  \n"));
 
     logLines.clear();

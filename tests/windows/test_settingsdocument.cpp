@@ -17,6 +17,7 @@
 #include "serialmanager.h"
 #include "settingsfile.h"
 #include "settingsmodel.h"
+#include "shippeddatabase.h"
 #include "sitesetting.h"
 #include "taskthread.h"
 
@@ -82,9 +83,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(writeAppConfig({}).isEmpty(), "config");
-        FixtureDatabase db(dir.filePath(QStringLiteral("tavro.db")));
-        QVERIFY2(db.copyShipped(), qPrintable(db.errorString()));
-        DbOperator::setDatabasePath(db.path());
+        const QString error = useShippedDatabase();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         TaskThread::shared()->stop();
         setLogSink([](const QString &) {});
     }
