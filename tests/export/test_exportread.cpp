@@ -71,6 +71,10 @@ private slots:
                                              << RegMap { { 1, 2 } };
         QTest::newRow("C number forms") << headerAround("{{10, 012u}, {0X0a0, 0xffUL}, {0, 0}}")
                                         << RegMap { { 0, 0 }, { 10, 10 }, { 0xA0, 0xFF } };
+        // Zeros in front say nothing of a number's size, as in C.
+        QTest::newRow("zeros in front of the digits")
+            << headerAround("{{0x00000000000001, 00000000000000000017}, {0000000000000002, 0}}")
+            << RegMap { { 1, 15 }, { 2, 0 } };
         QTest::newRow("comma inside a pair, spaces in the declarator") << QByteArray(
             "static const uint8_t rf_config [ 2 ] [ 2 ] =\r\n{\r\n\t{ 0x05 , 0x06 , } ,\r\n{7,8},};")
                                                                        << RegMap { { 5, 6 }, { 7, 8 } };
