@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,8 @@ private slots:
     void postAndDecodedReply();
     void postFailures_data();
     void postFailures();
+    void replyAtTheMessageLimit_data();
+    void replyAtTheMessageLimit();
 
     void downloadWithProgressAndName();
     void secondDownloadClearsFolder();
@@ -241,6 +247,48 @@ void TestHttpManager::postFailures()
     QVERIFY(!http.postMessage(request, reply));
     QVERIFY2(http.lastError().contains(error), qPrintable(http.lastError()));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpManager::replyAtTheMessageLimit_data()
+{
+    QTest::addColumn<int>("over"); // bytes the reply has beyond 1 MiB
+    QTest::newRow("a reply of the largest message") << 0;
+    QTest::newRow("a reply one byte larger") << 1;
+}
+
+// The release notes fill the reply up to the size wanted; what the reply
+// holds around them is measured first, on a post of the same request.
+void TestHttpManager::replyAtTheMessageLimit()
+{
+    QFETCH(int, over);
+    const QString releases = dir.filePath(QString("message-limit-%1").arg(over));
+    const QString notes = releases + "/V2.6/notes.txt";
+    writeFile(notes, QByteArray());
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases }));
+    pointNetworkParamsAt(server);
+
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    request.user = NetworkParams::instance()->value(NetworkKey::auth);
+    QByteArray body;
+    MessageCodec::encode(request, body);
+    QNetworkAccessManager manager;
+    QNetworkRequest httpRequest { QUrl(server.webUrl()) };
+    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> measured(manager.post(httpRequest, body));
+    QSignalSpy finished(measured.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    const int around = measured->readAll().size();
+    QVERIFY(around > 0);
+
+    writeFile(notes, QByteArray(int(kLimit) - around + over, 'n'));
+    HttpManager http;
+    ServerMessage reply;
+    QCOMPARE(http.postMessage(request, reply), over == 0);
+    if (over == 0)
+        QCOMPARE(reply.findValue(ServerOid::releaseNotes, 0).size(), int(kLimit) - around);
+    else
+        QVERIFY2(http.lastError().contains("too large"), qPrintable(http.lastError()));
 }
 
 void TestHttpManager::downloadWithProgressAndName()
