@@ -1,3 +1,4 @@
+#include "downloadlimits.h"
 #include "httpmanager.h"
 #include "measurement.h"
 #include "messagecodec.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +79,8 @@ private slots:
     void downloadOverLimit_data();
     void downloadOverLimit();
     void downloadStreamsToDisk();
+    void downloadLimitSettings_data();
+    void downloadLimitSettings();
 
 private:
     QTemporaryDir dir;
@@ -502,6 +506,11 @@ void TestHttpManager::downloadOverLimit_data()
     QTest::newRow("exactly the limit") << QStringList { "--body-size", limit } << false;
     QTest::newRow("exactly the limit, no size")
         << QStringList { "--body-size", limit, "--fault", "no-size" } << false;
+    const QString oneOver = QString::number(kLimit + 1);
+    QTest::newRow("announced one byte over the limit")
+        << QStringList { "--body-size", oneOver, "--chunk-delay", "3600" } << true;
+    QTest::newRow("one byte over the limit, no size")
+        << QStringList { "--body-size", oneOver, "--fault", "no-size" } << true;
 }
 
 void TestHttpManager::downloadOverLimit()
@@ -567,6 +576,33 @@ void TestHttpManager::downloadStreamsToDisk()
     // buffers while the disk catches up take a part of it at most.
     if (peakKnown)
         QVERIFY2(grown < size / 1024 / 2, qPrintable(QString("the peak grew by %1 KiB").arg(grown)));
+}
+
+void TestHttpManager::downloadLimitSettings_data()
+{
+    QTest::addColumn<QString>("mb"); // both limits; null: not set
+    QTest::addColumn<qint64>("bytes"); // 0: the defaults
+
+    QTest::newRow("not set") << QString() << qint64(0);
+    QTest::newRow("the smallest") << "1" << qint64(1024 * 1024);
+    QTest::newRow("below the smallest") << "0" << qint64(0);
+    QTest::newRow("the largest") << "1048576" << qint64(1024) * 1024 * 1024 * 1024;
+    QTest::newRow("above the largest") << "1048577" << qint64(0);
+}
+
+void TestHttpManager::downloadLimitSettings()
+{
+    QFETCH(QString, mb);
+    QFETCH(qint64, bytes);
+    const QString path = dir.filePath(QString("limits-%1.ini").arg(QTest::currentDataTag()));
+    if (!mb.isNull()) {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue("update/maxPackageMB", mb);
+        settings.setValue("update/maxDataFileMB", mb);
+    }
+    const DownloadLimits limits = readDownloadLimits(path);
+    QCOMPARE(limits.packageBytes, bytes ? bytes : DownloadLimits::kDefaultPackageBytes);
+    QCOMPARE(limits.dataFileBytes, bytes ? bytes : DownloadLimits::kDefaultDataFileBytes);
 }
 
 QTEST_GUILESS_MAIN(TestHttpManager)

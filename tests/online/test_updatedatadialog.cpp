@@ -365,6 +365,12 @@ void TestUpdateDataDialog::refusedOverLimit()
     const DataFileCheck check = checkDataFile(installedDb(), 1024);
     QVERIFY(!check.ok);
     QVERIFY2(check.reason.contains("larger than the allowed"), qPrintable(check.reason));
+    // To the byte: a file of the limit's size is taken, one byte over is not.
+    const qint64 size = QFileInfo(installedDb()).size();
+    const DataFileCheck atLimit = checkDataFile(installedDb(), size);
+    QVERIFY2(atLimit.ok, qPrintable(atLimit.reason));
+    const DataFileCheck overLimit = checkDataFile(installedDb(), size - 1);
+    QVERIFY2(overLimit.reason.contains("larger than the allowed"), qPrintable(overLimit.reason));
 }
 
 void TestUpdateDataDialog::bigFileCheckedInBackground()
