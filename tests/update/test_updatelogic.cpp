@@ -42,6 +42,8 @@ private slots:
     void ed25519KnownAnswers_data();
     void ed25519KnownAnswers();
     void journalRefusesPathsOutsideTheFolder();
+    void journalSizeBound_data();
+    void journalSizeBound();
     void everyFailingStepLeavesOldVersion();
     void crashAtEveryStepIsUndone();
     void crashDuringUndoIsUndoneLater();
@@ -360,6 +362,39 @@ void UpdaterLogicTest::journalRefusesPathsOutsideTheFolder()
              QByteArray("folder \n"), QByteArray("move x\n") })
         QVERIFY2(!parseJournal("tavro-install-journal 1\n" + bad, journal, error), bad.constData());
     QVERIFY(!parseJournal("tavro-install-journal 1\nadd x", journal, error)); // torn
+}
+
+void UpdaterLogicTest::journalSizeBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("error"); // empty: read
+
+    QTest::newRow("the largest journal") << 16 * 1024 * 1024 << QString();
+    QTest::newRow("one byte larger") << 16 * 1024 * 1024 + 1 << QStringLiteral("install journal too large");
+}
+
+// A journal of exactly `size` bytes: files of folders of their own, with
+// names as long as it takes.
+void UpdaterLogicTest::journalSizeBound()
+{
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    QByteArray text = "tavro-install-journal 1\n";
+    int files = 0;
+    for (; text.size() < size; ++files) {
+        const QByteArray start = "add " + QByteArray::number(files) + '/';
+        const int room = size - text.size() - start.size() - 1;
+        text += start + QByteArray(room > 1000 ? 900 : room, 'a') + '\n';
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(writeFile(path, text));
+
+    InstallJournal journal;
+    QString why;
+    QCOMPARE(readJournal(path, journal, why), error.isEmpty());
+    QCOMPARE(why, error);
+    QCOMPARE(journal.files.size(), error.isEmpty() ? files : 0);
 }
 
 bool UpdaterLogicTest::prepare(Install &install)

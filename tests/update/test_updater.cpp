@@ -32,6 +32,8 @@ private slots:
     void checkReportsProgressAndStops();
     void entryCountBound_data();
     void entryCountBound();
+    void logSizeBound_data();
+    void logSizeBound();
 };
 
 void UpdaterProgramTest::initTestCase()
@@ -340,6 +342,32 @@ void UpdaterProgramTest::entryCountBound()
         QVERIFY2(check.ok, qPrintable(check.reason));
     else
         QCOMPARE(check.reason, QStringLiteral("the archive has too many entries"));
+}
+
+void UpdaterProgramTest::logSizeBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a log of the largest size goes on") << 1024 * 1024 << true;
+    QTest::newRow("a log one byte larger begins anew") << 1024 * 1024 + 1 << false;
+}
+
+// The log in the download folder is cut once it has grown past its size, so
+// that it cannot fill the disk over many updates.
+void UpdaterProgramTest::logSizeBound()
+{
+    QFETCH(int, size);
+    QFETCH(bool, kept);
+    ScratchApp app;
+    QVERIFY(makeApp(app));
+    const QByteArray before(size, 'o');
+    QVERIFY(writeFile(app.temp() + QStringLiteral("/update.log"), before));
+
+    runQuietly(app, {});
+
+    const QByteArray log = app.log();
+    QCOMPARE(log.startsWith(before), kept);
+    QVERIFY2(log.size() > (kept ? size : 0) && !log.endsWith('o'), log.right(200).constData());
 }
 
 QTEST_GUILESS_MAIN(UpdaterProgramTest)
