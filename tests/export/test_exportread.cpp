@@ -223,6 +223,13 @@ private slots:
             << QStringLiteral("line 5: expected \",\" or \"}\" after a pair, found the byte 0x08");
         QTest::newRow("a byte outside ASCII") << headerAround(
             "{{\xC3\xA9, 2}}") << QStringLiteral("line 5: expected a register address, found the byte 0xC3");
+        // The blank and the tilde are the first and the last byte shown as
+        // they are.
+        QTest::newRow("a tilde for a pair") << headerAround("{~}")
+                                            << QStringLiteral("line 5: expected \"{\" of an address/value "
+                                                              "pair, found \"~\"");
+        QTest::newRow("a blank inside a literal") << headerAround(
+            "{{\"a b\", 2}}") << QStringLiteral("line 5: expected a register address, found \"\"a b\"\"");
         QTest::newRow("a NUL inside a literal")
             << headerAround(QByteArray("{{\"a") + '\0' + "\", 2}}")
             << QStringLiteral("line 5: expected a register address, found \"\"a\\x00\"\"");

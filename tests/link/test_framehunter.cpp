@@ -85,6 +85,9 @@ void TestFrameHunter::hunting_data()
         << QStringList { "0:bb0107fb" + kCorrupt, "209:", "210:" } << QStringList { "210:" + kCorrupt };
     QTest::newRow("length below an empty frame")
         << QStringList { "0:bb000001" + kEmpty } << QStringList { "0:" + kEmpty };
+    // Six bytes with an end mark where it would belong: still no frame.
+    QTest::newRow("length one below an empty frame, end mark in place")
+        << QStringList { "0:bb0000010055" + kEmpty } << QStringList { "0:" + kEmpty };
     QTest::newRow("wrong end mark is no frame")
         << QStringList { "0:" + kRead.left(kRead.size() - 2) + "56" + kWrite }
         << QStringList { "0:" + kWrite };

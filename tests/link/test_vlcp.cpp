@@ -161,11 +161,13 @@ void TestVlcp::writeItemWidths_data()
     QTest::newRow("0x100 -> two bytes") << 0x100u << 0 << hex("0100");
     QTest::newRow("0xFFFF") << 0xFFFFu << 0 << hex("FFFF");
     QTest::newRow("0x10000 -> three bytes") << 0x10000u << 0 << hex("010000");
+    QTest::newRow("0xFFFFFF") << 0xFFFFFFu << 0 << hex("FFFFFF");
     QTest::newRow("0x1000000 -> four bytes") << 0x1000000u << 0 << hex("01000000");
     QTest::newRow("width 1 cuts") << 0x1234u << 1 << hex("34");
     QTest::newRow("width 2") << 0x5u << 2 << hex("0005");
     QTest::newRow("width 3") << 0x123456u << 3 << hex("123456");
     QTest::newRow("width 4") << 0x1u << 4 << hex("00000001");
+    QTest::newRow("width 5 means one byte") << 0x1234u << 5 << hex("34");
     QTest::newRow("width 7 means one byte") << 0x1234u << 7 << hex("34");
 }
 
