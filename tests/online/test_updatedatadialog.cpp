@@ -124,6 +124,10 @@ void TestUpdateDataDialog::dataFileCheck_data()
     QTest::newRow("missing column") << QStringList { "create table t2(cid integer, id integer, eid integer)",
         "drop table tabLinkTable", "alter table t2 rename to tabLinkTable" }
                                     << QByteArray() << "tabLinkTable of the data file lacks columns";
+    QTest::newRow("one column short") << QStringList {
+        "create table t2(cid integer, id integer, eid integer, \"index\" integer, gid integer)",
+        "drop table tabLinkTable", "alter table t2 rename to tabLinkTable"
+    } << QByteArray() << "tabLinkTable of the data file lacks columns";
     QTest::newRow("renamed filter column")
         << QStringList { "alter table itemsTable rename column eid to itemId" } << QByteArray()
         << "lacks the column eid";
