@@ -267,12 +267,16 @@ CNumber parseCNumber(QByteArray text)
             return n;
     }
     n.valid = true;
-    // More digits than any bound needs: no need to convert them.
-    if (digits.size() > 12) {
+    // More digits than any bound needs: no need to convert them. Zeros in
+    // front do not count: C reads 0x0000000000001 as 1.
+    int first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == '0')
+        ++first;
+    if (digits.size() - first > 12) {
         n.huge = true;
         return n;
     }
-    n.value = digits.toLongLong(nullptr, base);
+    n.value = digits.mid(first).toLongLong(nullptr, base);
     return n;
 }
 

@@ -237,12 +237,14 @@ bool HttpManager::postMessage(ServerMessage &request, ServerMessage &reply)
     httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *pending = network()->post(httpRequest, body);
     // A server message is a few lines; anything far larger is not one, and is
-    // not gathered in memory.
+    // not gathered in memory. A reply that came whole at once has finished
+    // before its size is seen here: it is too large all the same.
     replyTooLarge = false;
     connect(pending, &QNetworkReply::downloadProgress, this, [this, pending](qint64 received, qint64) {
-        if (received > kMaxMessageBytes && pending->isRunning()) {
+        if (received > kMaxMessageBytes) {
             replyTooLarge = true;
-            pending->abort();
+            if (pending->isRunning())
+                pending->abort();
         }
     });
     waitForReply(pending, postLimitMs);

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -328,6 +329,31 @@ private slots:
         QVector<RegisterInfo> regs;
         QVERIFY(db.findRegTable(regs, 10));
         QVERIFY(regs.isEmpty());
+    }
+
+    // Integers read as themselves up to the bounds of int, and as the nearer
+    // bound beyond them, never wrapped.
+    void integersAtTheBoundsOfInt_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("largest int") << qint64(2147483647) << std::numeric_limits<int>::max();
+        QTest::newRow("one above") << qint64(2147483648) << std::numeric_limits<int>::max();
+        QTest::newRow("smallest int") << qint64(-2147483648LL) << std::numeric_limits<int>::min();
+        QTest::newRow("one below") << qint64(-2147483649LL) << std::numeric_limits<int>::min();
+    }
+
+    void integersAtTheBoundsOfInt()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, read);
+        buildFixture({ QStringLiteral("INSERT INTO registerTable VALUES(13,1,%1,%1,'EDGE')").arg(stored) });
+        DbOperator db;
+        QVector<RegisterInfo> regs;
+        QVERIFY(db.findRegTable(regs, 13));
+        QCOMPARE(regs.size(), 1);
+        QCOMPARE(regs.first().rid, read);
+        QCOMPARE(regs.first().value, read);
     }
 
     void missingColumnsReadAsEmpty()

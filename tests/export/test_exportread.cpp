@@ -19,6 +19,13 @@ QByteArray headerAround(const QByteArray &list)
         + "; \n\n#endif \n";
 }
 
+// A header of exactly `size` bytes: blanks fill it up after the list.
+QByteArray headerOfSize(int size)
+{
+    const QByteArray text = headerAround("{{1, 2}}");
+    return text + QByteArray(size - text.size(), ' ');
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -71,6 +78,12 @@ private slots:
                                              << RegMap { { 1, 2 } };
         QTest::newRow("C number forms") << headerAround("{{10, 012u}, {0X0a0, 0xffUL}, {0, 0}}")
                                         << RegMap { { 0, 0 }, { 10, 10 }, { 0xA0, 0xFF } };
+        // Zeros in front say nothing of a number's size, as in C.
+        QTest::newRow("zeros in front of the digits")
+            << headerAround("{{0x00000000000001, 00000000000000000017}, {0000000000000002, 0}}")
+            << RegMap { { 1, 15 }, { 2, 0 } };
+        QTest::newRow("minus zero") << headerAround("{{-0, -0x0}}") << RegMap { { 0, 0 } };
+        QTest::newRow("the largest file") << headerOfSize(int(kMaxExportedFileBytes)) << RegMap { { 1, 2 } };
         QTest::newRow("comma inside a pair, spaces in the declarator") << QByteArray(
             "static const uint8_t rf_config [ 2 ] [ 2 ] =\r\n{\r\n\t{ 0x05 , 0x06 , } ,\r\n{7,8},};")
                                                                        << RegMap { { 5, 6 }, { 7, 8 } };
@@ -129,6 +142,11 @@ private slots:
             << headerAround("{\n{0x12,\n 0x1234},\n}")
             << QStringLiteral("line 7: the value 0x1234 of address 0x12 is outside "
                               "0x00..0xFF");
+        QTest::newRow("negative address") << headerAround(
+            "{{-1, 1}}") << QStringLiteral("line 5: the address -1 is outside 0x0000..0xFFFF");
+        QTest::newRow("value one past a byte")
+            << headerAround("{{0x12, 0x100}}")
+            << QStringLiteral("line 5: the value 0x100 of address 0x12 is outside 0x00..0xFF");
         QTest::newRow("negative value")
             << headerAround("{{1, -1}}") << QStringLiteral("the value -1 of address 0x01 is outside");
         QTest::newRow("huge address") << headerAround("{{0x123456789ABCDEF0123, 1}}")
@@ -139,6 +157,11 @@ private slots:
             << headerAround("{{1, 2, 3}}") << QStringLiteral("expected \"}\" after the value, found \"3\"");
         QTest::newRow("not a number")
             << headerAround("{{0x1G, 1}}") << QStringLiteral("expected a register address, found \"0x1G\"");
+        // An octal number has no digit 8 or 9.
+        QTest::newRow("octal with an 8") << headerAround(
+            "{{018, 1}}") << QStringLiteral("line 5: expected a register address, found \"018\"");
+        QTest::newRow("octal with a 9")
+            << headerAround("{{1, 09}}") << QStringLiteral("line 5: expected a register value, found \"09\"");
         QTest::newRow("a name for a number")
             << headerAround("{{REG_A, 1}}") << QStringLiteral("expected a register address, found \"REG_A\"");
         QTest::newRow("pairs not in braces")
@@ -200,6 +223,13 @@ private slots:
             << QStringLiteral("line 5: expected \",\" or \"}\" after a pair, found the byte 0x08");
         QTest::newRow("a byte outside ASCII") << headerAround(
             "{{\xC3\xA9, 2}}") << QStringLiteral("line 5: expected a register address, found the byte 0xC3");
+        // The blank and the tilde are the first and the last byte shown as
+        // they are.
+        QTest::newRow("a tilde for a pair") << headerAround("{~}")
+                                            << QStringLiteral("line 5: expected \"{\" of an address/value "
+                                                              "pair, found \"~\"");
+        QTest::newRow("a blank inside a literal") << headerAround(
+            "{{\"a b\", 2}}") << QStringLiteral("line 5: expected a register address, found \"\"a b\"\"");
         QTest::newRow("a NUL inside a literal")
             << headerAround(QByteArray("{{\"a") + '\0' + "\", 2}}")
             << QStringLiteral("line 5: expected a register address, found \"\"a\\x00\"\"");
@@ -207,6 +237,8 @@ private slots:
         QByteArray big = headerAround("{{1, 2}}");
         big.append(QByteArray(int(kMaxExportedFileBytes), ' '));
         QTest::newRow("oversized") << big << QStringLiteral("larger than an exported register file can be");
+        QTest::newRow("one byte over the largest file") << headerOfSize(
+            int(kMaxExportedFileBytes) + 1) << QStringLiteral("larger than an exported register file");
     }
 
     void refusedHeaders()
@@ -241,6 +273,14 @@ private slots:
             << QByteArray() << QVector<int>() << RegMap() << QStringLiteral("no registers");
         QTest::newRow("oversized") << QByteArray(int(kMaxExportedFileBytes) + 2, '\0') << QVector<int> { 0 }
                                    << RegMap() << QStringLiteral("larger than");
+        QVector<int> most;
+        RegMap zeros;
+        for (int address = 0; address < kMaxExportedFileBytes / 2; ++address) {
+            most << address;
+            zeros.insert(address, 0);
+        }
+        QTest::newRow("the largest image")
+            << QByteArray(int(kMaxExportedFileBytes), '\0') << most << zeros << QString();
     }
 
     void sbin()
@@ -276,6 +316,8 @@ private slots:
         QVERIFY(writeFile(sbin, QByteArray::fromHex("5500")));
         QVERIFY(writeFile(header, "char rf_config[][2] = {{3, 4}};"));
         QVERIFY(writeFile(big, QByteArray(int(kMaxExportedFileBytes) + 1, ' ')));
+        const QString largest = dir.filePath(QStringLiteral("largest.h"));
+        QVERIFY(writeFile(largest, headerOfSize(int(kMaxExportedFileBytes))));
 
         ExportedRegisters read = readExportedFile(sbin, { 7 });
         QVERIFY2(read.ok, qPrintable(read.error));
@@ -284,6 +326,9 @@ private slots:
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(read.registers, (RegMap { { 3, 4 } }));
 
+        read = readExportedFile(largest, {});
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.registers, (RegMap { { 1, 2 } }));
         read = readExportedFile(big, {});
         QVERIFY(!read.ok);
         QVERIFY2(read.error.startsWith(QStringLiteral("big.h: the file is larger")), qPrintable(read.error));

@@ -9,6 +9,8 @@ namespace {
 const QString kRead = QStringLiteral("bb01000700051023ff0c0355");
 const QString kWrite = QStringLiteral("bb02000800061023ff5a1d7755");
 const QString kEmpty = QStringLiteral("bb01000240fd55");
+// The read with its checksum's last byte wrong.
+const QString kCorrupt = QStringLiteral("bb01000700051023ff0c0455");
 
 // A well-formed frame of `length` bytes in all, its items as large as they go.
 QString frameOfLength(int length)
@@ -73,15 +75,26 @@ void TestFrameHunter::hunting_data()
         << QStringList { "0:bb02000b" + kRead } << QStringList { "0:" + kRead };
     QTest::newRow("oversized length dropped at once")
         << QStringList { "0:bbffff00", "1:" + kRead } << QStringList { "1:" + kRead };
+    // A start mark announcing one byte more than the hunter holds is dropped
+    // at once, and the corrupt answer behind it goes out; one announcing
+    // exactly as much is waited for, the answer behind it only when that
+    // wait is over.
+    QTest::newRow("announced length one over the capacity")
+        << QStringList { "0:bb0107fc" + kCorrupt } << QStringList { "0:" + kCorrupt };
+    QTest::newRow("announced length of the capacity")
+        << QStringList { "0:bb0107fb" + kCorrupt, "209:", "210:" } << QStringList { "210:" + kCorrupt };
     QTest::newRow("length below an empty frame")
         << QStringList { "0:bb000001" + kEmpty } << QStringList { "0:" + kEmpty };
+    // Six bytes with an end mark where it would belong: still no frame.
+    QTest::newRow("length one below an empty frame, end mark in place")
+        << QStringList { "0:bb0000010055" + kEmpty } << QStringList { "0:" + kEmpty };
     QTest::newRow("wrong end mark is no frame")
         << QStringList { "0:" + kRead.left(kRead.size() - 2) + "56" + kWrite }
         << QStringList { "0:" + kWrite };
     // A complete candidate with the right end mark and nothing valid inside
     // it: the decoder is to tell a corrupt answer.
     QTest::newRow("corrupt checksum still delivered")
-        << QStringList { "0:bb01000700051023ff0c0455" } << QStringList { "0:bb01000700051023ff0c0455" };
+        << QStringList { "0:" + kCorrupt } << QStringList { "0:" + kCorrupt };
     // An incomplete frame with nothing better behind it is waited for during
     // 210 ms, then given up; a good frame after that is taken at once.
     QTest::newRow("abandoned incomplete frame, then a good one") << QStringList { "0:" + kRead.left(14),
@@ -90,6 +103,17 @@ void TestFrameHunter::hunting_data()
         << QStringList { "0:" + kRead.left(14), "200:" + kRead.mid(14) } << QStringList { "200:" + kRead };
     QTest::newRow("incomplete frame completed too late")
         << QStringList { "0:" + kRead.left(14), "215:", "216:" + kRead.mid(14) } << QStringList {};
+    // The wait runs from when the hunter first found the frame incomplete;
+    // the bytes that come meanwhile do not start it again. At 210 ms the
+    // hunter gives up, unless the last byte came before it decided.
+    QTest::newRow("last byte in the wait's last ms")
+        << QStringList { "0:" + kRead.left(14), "150:" + kRead.mid(14, 8), "209:", "209:" + kRead.mid(22) }
+        << QStringList { "209:" + kRead };
+    QTest::newRow("last byte at 210 ms, before the hunter decides") << QStringList { "0:" + kRead.left(14),
+        "150:" + kRead.mid(14, 8), "209:", "210:" + kRead.mid(22) } << QStringList { "210:" + kRead };
+    QTest::newRow("last byte after the hunter gave up at 210 ms")
+        << QStringList { "0:" + kRead.left(14), "150:" + kRead.mid(14, 8), "210:", "210:" + kRead.mid(22) }
+        << QStringList {};
     QTest::newRow("good frame behind an abandoned one arrives meanwhile")
         << QStringList { "0:" + kRead.left(14), "50:" + kWrite } << QStringList { "50:" + kWrite };
     QTest::newRow("answer larger than the receive buffer")

@@ -54,6 +54,10 @@ void TestRegisterProtocol::itemCodes_data()
     QTest::newRow("wide address in full") << 0x155 << RegisterAddressing::Full << 0x1155;
     QTest::newRow("wide address by low byte") << 0x155 << RegisterAddressing::LowByte << 0x1055;
     QTest::newRow("highest full address") << 0xEFFF << RegisterAddressing::Full << 0xFFFF;
+    // Low bytes from 0x80 up: a sign or a seven-bit mask would show here.
+    QTest::newRow("low byte 0x80") << 0x80 << RegisterAddressing::LowByte << 0x1080;
+    QTest::newRow("low byte 0xFF of a wide address") << 0x2FF << RegisterAddressing::LowByte << 0x10FF;
+    QTest::newRow("address 0x80 in full") << 0x80 << RegisterAddressing::Full << 0x1080;
 }
 
 void TestRegisterProtocol::itemCodes()
@@ -129,12 +133,20 @@ void TestRegisterProtocol::splitting()
 
 void TestRegisterProtocol::addressesWithoutCode()
 {
+    // The lowest and the highest address an item code names, and the
+    // addresses just beyond them.
     QList<int> invalid;
-    const QVector<RegisterBatch> batches
-        = planRegisterWrites({ { -1, 1 }, { 0x10, 2 }, { 0xF000, 3 } }, RegisterAddressing::Full, &invalid);
+    const QVector<RegisterBatch> batches = planRegisterWrites(
+        { { -1, 1 }, { 0, 2 }, { 0xEFFF, 3 }, { 0xF000, 4 } }, RegisterAddressing::Full, &invalid);
     QCOMPARE(invalid, (QList<int> { -1, 0xF000 }));
     QCOMPARE(batches.size(), 1);
-    QCOMPARE(batches[0].addresses, QVector<int> { 0x10 });
+    QCOMPARE(batches[0].addresses, (QVector<int> { 0, 0xEFFF }));
+    invalid.clear();
+    const QVector<RegisterBatch> reads
+        = planRegisterReads({ 0xF000, 0xEFFF, -1, 0 }, RegisterAddressing::Full, &invalid);
+    QCOMPARE(invalid, (QList<int> { 0xF000, -1 }));
+    QCOMPARE(reads.size(), 1);
+    QCOMPARE(reads[0].addresses, (QVector<int> { 0xEFFF, 0 }));
 
     // By low byte every address has a code.
     invalid.clear();

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -31,6 +32,21 @@ VlcpFrame sampleFrame()
     return frame;
 }
 
+// A frame of `total` bytes on the wire, its items as large as they go.
+VlcpFrame frameOfSize(int total)
+{
+    VlcpFrame frame;
+    frame.type = kVlcpTypeRead;
+    for (int left = total - kVlcpFrameOverhead; left > 0;) {
+        VlcpItem item;
+        item.length = qMin(left, kVlcpItemHeader + kVlcpMaxItemData);
+        item.code = 0x1001;
+        frame.items.append(item);
+        left -= item.length;
+    }
+    return frame;
+}
+
 } // namespace
 
 class TestVlcp : public QObject
@@ -49,6 +65,8 @@ private slots:
     void decodeFailures();
     void everyFlippedBitRejected();
     void encodeRefusesWhatDoesNotFit();
+    void frameSizeBounds_data();
+    void frameSizeBounds();
 };
 
 void TestVlcp::crcCheckValue()
@@ -143,11 +161,13 @@ void TestVlcp::writeItemWidths_data()
     QTest::newRow("0x100 -> two bytes") << 0x100u << 0 << hex("0100");
     QTest::newRow("0xFFFF") << 0xFFFFu << 0 << hex("FFFF");
     QTest::newRow("0x10000 -> three bytes") << 0x10000u << 0 << hex("010000");
+    QTest::newRow("0xFFFFFF") << 0xFFFFFFu << 0 << hex("FFFFFF");
     QTest::newRow("0x1000000 -> four bytes") << 0x1000000u << 0 << hex("01000000");
     QTest::newRow("width 1 cuts") << 0x1234u << 1 << hex("34");
     QTest::newRow("width 2") << 0x5u << 2 << hex("0005");
     QTest::newRow("width 3") << 0x123456u << 3 << hex("123456");
     QTest::newRow("width 4") << 0x1u << 4 << hex("00000001");
+    QTest::newRow("width 5 means one byte") << 0x1234u << 5 << hex("34");
     QTest::newRow("width 7 means one byte") << 0x1234u << 7 << hex("34");
 }
 
@@ -276,6 +296,41 @@ void TestVlcp::encodeRefusesWhatDoesNotFit()
     QVERIFY(!bad.encode(buffer, length));
     bad.items[0].length = kVlcpItemHeader + kVlcpMaxItemData + 1;
     QVERIFY(!bad.encode(buffer, length));
+}
+
+void TestVlcp::frameSizeBounds_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("maxFrame");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("the frame buffer's size") << kVlcpMaxFrame << kVlcpMaxFrame << true;
+    QTest::newRow("one byte over the frame buffer") << kVlcpMaxFrame + 1 << kVlcpMaxFrame << false;
+    // Without a smaller bound the 16-bit length field is the limit.
+    QTest::newRow("length field 0xFFFF") << 0xFFFF + 5 << std::numeric_limits<int>::max() << true;
+    QTest::newRow("length field past 0xFFFF") << 0xFFFF + 6 << std::numeric_limits<int>::max() << false;
+}
+
+void TestVlcp::frameSizeBounds()
+{
+    QFETCH(int, total);
+    QFETCH(int, maxFrame);
+    QFETCH(bool, fits);
+
+    const VlcpFrame frame = frameOfSize(total);
+    QByteArray out;
+    QCOMPARE(frame.encode(out, maxFrame), fits);
+    if (maxFrame == kVlcpMaxFrame) {
+        std::uint8_t buffer[kVlcpMaxFrame];
+        int length = 0;
+        QCOMPARE(frame.encode(buffer, length), fits);
+    }
+    if (!fits)
+        return;
+    QCOMPARE(out.size(), total);
+    VlcpFrame back;
+    QVERIFY(back.decode(out));
+    QCOMPARE(back.items.size(), frame.items.size());
 }
 
 QTEST_APPLESS_MAIN(TestVlcp)

@@ -1,3 +1,4 @@
+#include "downloadlimits.h"
 #include "httpmanager.h"
 #include "measurement.h"
 #include "messagecodec.h"
@@ -9,10 +10,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +64,8 @@ private slots:
     void postAndDecodedReply();
     void postFailures_data();
     void postFailures();
+    void replyAtTheMessageLimit_data();
+    void replyAtTheMessageLimit();
 
     void downloadWithProgressAndName();
     void secondDownloadClearsFolder();
@@ -71,6 +79,8 @@ private slots:
     void downloadOverLimit_data();
     void downloadOverLimit();
     void downloadStreamsToDisk();
+    void downloadLimitSettings_data();
+    void downloadLimitSettings();
 
 private:
     QTemporaryDir dir;
@@ -241,6 +251,48 @@ void TestHttpManager::postFailures()
     QVERIFY(!http.postMessage(request, reply));
     QVERIFY2(http.lastError().contains(error), qPrintable(http.lastError()));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpManager::replyAtTheMessageLimit_data()
+{
+    QTest::addColumn<int>("over"); // bytes the reply has beyond 1 MiB
+    QTest::newRow("a reply of the largest message") << 0;
+    QTest::newRow("a reply one byte larger") << 1;
+}
+
+// The release notes fill the reply up to the size wanted; what the reply
+// holds around them is measured first, on a post of the same request.
+void TestHttpManager::replyAtTheMessageLimit()
+{
+    QFETCH(int, over);
+    const QString releases = dir.filePath(QString("message-limit-%1").arg(over));
+    const QString notes = releases + "/V2.6/notes.txt";
+    writeFile(notes, QByteArray());
+    UpdateServer server;
+    QVERIFY(server.start({ "--releases", releases }));
+    pointNetworkParamsAt(server);
+
+    ServerMessage request = makeServerRequest(ServerCmd::newestVersion);
+    request.user = NetworkParams::instance()->value(NetworkKey::auth);
+    QByteArray body;
+    MessageCodec::encode(request, body);
+    QNetworkAccessManager manager;
+    QNetworkRequest httpRequest { QUrl(server.webUrl()) };
+    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> measured(manager.post(httpRequest, body));
+    QSignalSpy finished(measured.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    const int around = measured->readAll().size();
+    QVERIFY(around > 0);
+
+    writeFile(notes, QByteArray(int(kLimit) - around + over, 'n'));
+    HttpManager http;
+    ServerMessage reply;
+    QCOMPARE(http.postMessage(request, reply), over == 0);
+    if (over == 0)
+        QCOMPARE(reply.findValue(ServerOid::releaseNotes, 0).size(), int(kLimit) - around);
+    else
+        QVERIFY2(http.lastError().contains("too large"), qPrintable(http.lastError()));
 }
 
 void TestHttpManager::downloadWithProgressAndName()
@@ -454,6 +506,11 @@ void TestHttpManager::downloadOverLimit_data()
     QTest::newRow("exactly the limit") << QStringList { "--body-size", limit } << false;
     QTest::newRow("exactly the limit, no size")
         << QStringList { "--body-size", limit, "--fault", "no-size" } << false;
+    const QString oneOver = QString::number(kLimit + 1);
+    QTest::newRow("announced one byte over the limit")
+        << QStringList { "--body-size", oneOver, "--chunk-delay", "3600" } << true;
+    QTest::newRow("one byte over the limit, no size")
+        << QStringList { "--body-size", oneOver, "--fault", "no-size" } << true;
 }
 
 void TestHttpManager::downloadOverLimit()
@@ -519,6 +576,33 @@ void TestHttpManager::downloadStreamsToDisk()
     // buffers while the disk catches up take a part of it at most.
     if (peakKnown)
         QVERIFY2(grown < size / 1024 / 2, qPrintable(QString("the peak grew by %1 KiB").arg(grown)));
+}
+
+void TestHttpManager::downloadLimitSettings_data()
+{
+    QTest::addColumn<QString>("mb"); // both limits; null: not set
+    QTest::addColumn<qint64>("bytes"); // 0: the defaults
+
+    QTest::newRow("not set") << QString() << qint64(0);
+    QTest::newRow("the smallest") << "1" << qint64(1024 * 1024);
+    QTest::newRow("below the smallest") << "0" << qint64(0);
+    QTest::newRow("the largest") << "1048576" << qint64(1024) * 1024 * 1024 * 1024;
+    QTest::newRow("above the largest") << "1048577" << qint64(0);
+}
+
+void TestHttpManager::downloadLimitSettings()
+{
+    QFETCH(QString, mb);
+    QFETCH(qint64, bytes);
+    const QString path = dir.filePath(QString("limits-%1.ini").arg(QTest::currentDataTag()));
+    if (!mb.isNull()) {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue("update/maxPackageMB", mb);
+        settings.setValue("update/maxDataFileMB", mb);
+    }
+    const DownloadLimits limits = readDownloadLimits(path);
+    QCOMPARE(limits.packageBytes, bytes ? bytes : DownloadLimits::kDefaultPackageBytes);
+    QCOMPARE(limits.dataFileBytes, bytes ? bytes : DownloadLimits::kDefaultDataFileBytes);
 }
 
 QTEST_GUILESS_MAIN(TestHttpManager)

@@ -124,6 +124,10 @@ void TestUpdateDataDialog::dataFileCheck_data()
     QTest::newRow("missing column") << QStringList { "create table t2(cid integer, id integer, eid integer)",
         "drop table tabLinkTable", "alter table t2 rename to tabLinkTable" }
                                     << QByteArray() << "tabLinkTable of the data file lacks columns";
+    QTest::newRow("one column short") << QStringList {
+        "create table t2(cid integer, id integer, eid integer, \"index\" integer, gid integer)",
+        "drop table tabLinkTable", "alter table t2 rename to tabLinkTable"
+    } << QByteArray() << "tabLinkTable of the data file lacks columns";
     QTest::newRow("renamed filter column")
         << QStringList { "alter table itemsTable rename column eid to itemId" } << QByteArray()
         << "lacks the column eid";
@@ -365,6 +369,12 @@ void TestUpdateDataDialog::refusedOverLimit()
     const DataFileCheck check = checkDataFile(installedDb(), 1024);
     QVERIFY(!check.ok);
     QVERIFY2(check.reason.contains("larger than the allowed"), qPrintable(check.reason));
+    // To the byte: a file of the limit's size is taken, one byte over is not.
+    const qint64 size = QFileInfo(installedDb()).size();
+    const DataFileCheck atLimit = checkDataFile(installedDb(), size);
+    QVERIFY2(atLimit.ok, qPrintable(atLimit.reason));
+    const DataFileCheck overLimit = checkDataFile(installedDb(), size - 1);
+    QVERIFY2(overLimit.reason.contains("larger than the allowed"), qPrintable(overLimit.reason));
 }
 
 void TestUpdateDataDialog::bigFileCheckedInBackground()

@@ -32,12 +32,18 @@ private slots:
     void comparesVersions();
     void checksEntryNames_data();
     void checksEntryNames();
+    void wellFormedVersions_data();
+    void wellFormedVersions();
     void parsesManifest();
     void refusesBadManifest_data();
     void refusesBadManifest();
+    void manifestBounds_data();
+    void manifestBounds();
     void ed25519KnownAnswers_data();
     void ed25519KnownAnswers();
     void journalRefusesPathsOutsideTheFolder();
+    void journalSizeBound_data();
+    void journalSizeBound();
     void everyFailingStepLeavesOldVersion();
     void crashAtEveryStepIsUndone();
     void crashDuringUndoIsUndoneLater();
@@ -130,6 +136,11 @@ void UpdaterLogicTest::checksEntryNames_data()
     QTest::newRow("empty part") << QByteArray("pkg//x") << false;
     QTest::newRow("not UTF-8") << QByteArray("pkg/\xff") << false;
     QTest::newRow("too long") << QByteArray("pkg/") + QByteArray(2000, 'a') << false;
+    QTest::newRow("the longest name") << QByteArray("pkg/") + QByteArray(1020, 'a') << true;
+    QTest::newRow("one byte longer") << QByteArray("pkg/") + QByteArray(1021, 'a') << false;
+    // The control characters end below the blank and come back with DEL.
+    QTest::newRow("last control character") << QByteArray("pkg/a\x1f") << false;
+    QTest::newRow("delete") << QByteArray("pkg/a\x7f") << false;
 }
 
 void UpdaterLogicTest::checksEntryNames()
@@ -137,6 +148,28 @@ void UpdaterLogicTest::checksEntryNames()
     QFETCH(QByteArray, name);
     QFETCH(bool, accepted);
     QCOMPARE(entryNameProblem(name).isEmpty(), accepted);
+}
+
+void UpdaterLogicTest::wellFormedVersions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("nine digits") << "V123456789" << true;
+    QTest::newRow("ten digits") << "V1234567890" << false;
+    QTest::newRow("nine digits in a later part") << "V2.123456789" << true;
+    QTest::newRow("ten digits in a later part") << "V2.1234567890" << false;
+    QTest::newRow("eight parts") << "V1.2.3.4.5.6.7.8" << true;
+    QTest::newRow("nine parts") << "V1.2.3.4.5.6.7.8.9" << false;
+    QTest::newRow("no digits") << "V" << false;
+    QTest::newRow("no digits in a later part") << "V2..6" << false;
+}
+
+void UpdaterLogicTest::wellFormedVersions()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, accepted);
+    QCOMPARE(isWellFormedVersion(version), accepted);
 }
 
 void UpdaterLogicTest::parsesManifest()
@@ -202,6 +235,61 @@ void UpdaterLogicTest::refusesBadManifest()
     QString error;
     QVERIFY(!parseManifest(head + files, manifest, error));
     QVERIFY(!error.isEmpty());
+}
+
+namespace {
+
+const QByteArray kManifestHead = "tavro-update-manifest 1\nproduct tavro\nversion V2.6\n";
+
+// A well-formed manifest of exactly `size` bytes: files in folders of their
+// own, with names as long as it takes.
+QByteArray manifestOfSize(int size)
+{
+    const QByteArray hash(64, 'a');
+    QByteArray text = kManifestHead;
+    for (int i = 0; text.size() < size; ++i) {
+        const QByteArray start = "file 644 1 " + hash + " pkg/" + QByteArray::number(i) + '/';
+        // The bytes of the name that fit before the line break.
+        const int room = size - text.size() - start.size() - 1;
+        text += start + QByteArray(room > 1000 ? 900 : room, 'a') + '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+// Each bound of a manifest, on both sides: the last value taken and the
+// first one refused.
+void UpdaterLogicTest::manifestBounds_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<QString>("error"); // empty: accepted
+
+    const QByteArray hash(64, 'a');
+    const QByteArray head = "tavro-update-manifest 1\nproduct ";
+    const QByteArray tail = "\nversion V2.6\nfile 644 1 " + hash + " pkg/a\n";
+    QTest::newRow("longest product name") << head + QByteArray(64, 'p') + tail << QString();
+    QTest::newRow("product name one longer")
+        << head + QByteArray(65, 'p') + tail << QStringLiteral("manifest line 2: bad product name");
+    const auto sized = [&hash](const QByteArray &size) {
+        return kManifestHead + "file 644 " + size + ' ' + hash + " pkg/a\n";
+    };
+    QTest::newRow("largest file") << sized("1099511627776") << QString();
+    QTest::newRow("file one byte larger")
+        << sized("1099511627777") << QStringLiteral("manifest line 4: size out of range");
+    QTest::newRow("largest manifest") << manifestOfSize(int(kMaxManifestBytes)) << QString();
+    QTest::newRow("manifest one byte larger")
+        << manifestOfSize(int(kMaxManifestBytes) + 1) << QStringLiteral("manifest line 0: too large");
+}
+
+void UpdaterLogicTest::manifestBounds()
+{
+    QFETCH(QByteArray, manifest);
+    QFETCH(QString, error);
+    Manifest parsed;
+    QString why;
+    QCOMPARE(parseManifest(manifest, parsed, why), error.isEmpty());
+    QCOMPARE(why, error);
 }
 
 void UpdaterLogicTest::ed25519KnownAnswers_data()
@@ -274,6 +362,39 @@ void UpdaterLogicTest::journalRefusesPathsOutsideTheFolder()
              QByteArray("folder \n"), QByteArray("move x\n") })
         QVERIFY2(!parseJournal("tavro-install-journal 1\n" + bad, journal, error), bad.constData());
     QVERIFY(!parseJournal("tavro-install-journal 1\nadd x", journal, error)); // torn
+}
+
+void UpdaterLogicTest::journalSizeBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("error"); // empty: read
+
+    QTest::newRow("the largest journal") << 16 * 1024 * 1024 << QString();
+    QTest::newRow("one byte larger") << 16 * 1024 * 1024 + 1 << QStringLiteral("install journal too large");
+}
+
+// A journal of exactly `size` bytes: files of folders of their own, with
+// names as long as it takes.
+void UpdaterLogicTest::journalSizeBound()
+{
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    QByteArray text = "tavro-install-journal 1\n";
+    int files = 0;
+    for (; text.size() < size; ++files) {
+        const QByteArray start = "add " + QByteArray::number(files) + '/';
+        const int room = size - text.size() - start.size() - 1;
+        text += start + QByteArray(room > 1000 ? 900 : room, 'a') + '\n';
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(writeFile(path, text));
+
+    InstallJournal journal;
+    QString why;
+    QCOMPARE(readJournal(path, journal, why), error.isEmpty());
+    QCOMPARE(why, error);
+    QCOMPARE(journal.files.size(), error.isEmpty() ? files : 0);
 }
 
 bool UpdaterLogicTest::prepare(Install &install)

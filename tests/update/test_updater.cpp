@@ -30,6 +30,10 @@ private slots:
     void undoesInterruptedInstallAtNextStart();
     void installsWhatThePackageToolBuilt();
     void checkReportsProgressAndStops();
+    void entryCountBound_data();
+    void entryCountBound();
+    void logSizeBound_data();
+    void logSizeBound();
 };
 
 void UpdaterProgramTest::initTestCase()
@@ -306,6 +310,64 @@ void UpdaterProgramTest::checkReportsProgressAndStops()
     QVERIFY(!stopped.ok);
     QCOMPARE(calls, 2);
     QVERIFY2(stopped.reason.contains(QStringLiteral("stopped")), qPrintable(stopped.reason));
+}
+
+void UpdaterProgramTest::entryCountBound_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the most entries") << 65535 << true;
+    QTest::newRow("one entry more") << 65536 << false;
+}
+
+// Top-level files need no listing, so they fill a good package up to the
+// number of entries wanted.
+void UpdaterProgramTest::entryCountBound()
+{
+    QFETCH(int, entries);
+    QFETCH(bool, accepted);
+    ScratchApp app;
+    QVERIFY(makeApp(app));
+    PackageDraft draft = goodDraft(app);
+    for (int i = draft.files.size() + 2; i < entries; ++i) { // the manifest and its signature
+        DraftFile file { "top" + QByteArray::number(i), QByteArray() };
+        file.listed = false;
+        draft.files.append(file);
+    }
+    const QString package = app.temp() + QStringLiteral("/pkg.zip");
+    QVERIFY(draft.write(package));
+    const PackageCheck check
+        = verifyPackage(package, { keys.publicHex }, QStringLiteral("tavro"), QStringLiteral("V2.5"));
+    if (accepted)
+        QVERIFY2(check.ok, qPrintable(check.reason));
+    else
+        QCOMPARE(check.reason, QStringLiteral("the archive has too many entries"));
+}
+
+void UpdaterProgramTest::logSizeBound_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a log of the largest size goes on") << 1024 * 1024 << true;
+    QTest::newRow("a log one byte larger begins anew") << 1024 * 1024 + 1 << false;
+}
+
+// The log in the download folder is cut once it has grown past its size, so
+// that it cannot fill the disk over many updates.
+void UpdaterProgramTest::logSizeBound()
+{
+    QFETCH(int, size);
+    QFETCH(bool, kept);
+    ScratchApp app;
+    QVERIFY(makeApp(app));
+    const QByteArray before(size, 'o');
+    QVERIFY(writeFile(app.temp() + QStringLiteral("/update.log"), before));
+
+    runQuietly(app, {});
+
+    const QByteArray log = app.log();
+    QCOMPARE(log.startsWith(before), kept);
+    QVERIFY2(log.size() > (kept ? size : 0) && !log.endsWith('o'), log.right(200).constData());
 }
 
 QTEST_GUILESS_MAIN(UpdaterProgramTest)

@@ -1,0 +1,1 @@
+// The anchor of the precompiled Qt headers (cmake/tavro_pch.h).
