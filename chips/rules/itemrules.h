@@ -123,11 +123,12 @@ struct ChipRules
     // settings model converts.
     [[nodiscard]] QMap<int, int> convertPage(const ValuePage &page) const;
     // The registers the rules of these settings write on this page,
-    // ascending: each run once, in the order given, on the page's image. A
-    // rule writes the same registers whatever its value, except that the
-    // frequency writes none when the crystal cannot divide, the duty periods
-    // only those of the periods switched on, and a pin's rule those of its
-    // function.
+    // ascending: each run once, in the order given, on the page's image. Most
+    // rules write the same registers whatever their value; those that do not:
+    // the frequency writes none when the crystal cannot divide, the duty
+    // periods the counts of the periods switched on (and the prescaler when
+    // one suits them), the data slicer reg 85 only in its mode 1, the pins
+    // the registers of their functions.
     [[nodiscard]] QVector<int> writtenRegisters(
         std::initializer_list<int> eids, const PageValues &page) const;
 };
