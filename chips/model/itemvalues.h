@@ -1,10 +1,10 @@
 #pragma once
 
+#include "itemrules.h"
 #include "settingsmodel.h"
 
-// How the rules read settings: value() as a decimal integer, an unsigned
-// number or a float ("." as separator); a text that does not convert and a
-// setting the page does not have read as 0.
+// How the interlocks read settings: value() as a decimal integer; a text
+// that does not convert and a setting the page does not have read as 0.
 namespace itemvalues {
 
 inline int toInt(const SettingsModel &m, int eid)
@@ -12,20 +12,26 @@ inline int toInt(const SettingsModel &m, int eid)
     return m.value(eid).toInt();
 }
 
-inline quint32 toUInt(const SettingsModel &m, int eid)
-{
-    return m.value(eid).toUInt();
-}
-
-inline float toFloat(const SettingsModel &m, int eid)
-{
-    return m.value(eid).toFloat();
-}
-
 // Switched off by its own flag (a setting the page does not have is not).
 inline bool isSwitchedOff(const SettingsModel &m, int eid)
 {
     return m.hasItem(eid) && !m.isEnabled(eid);
 }
+
+// The model's settings as the chip's register rules (itemrules.h) read them.
+class ModelValues : public PageValues
+{
+public:
+    explicit ModelValues(const SettingsModel &model)
+        : model(model)
+    {
+    }
+
+    QString value(int eid) const override { return model.value(eid); }
+    bool isOn(int eid) const override { return model.hasItem(eid) && model.isEnabled(eid); }
+
+private:
+    const SettingsModel &model;
+};
 
 } // namespace itemvalues

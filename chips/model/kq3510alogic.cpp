@@ -2,20 +2,17 @@
 
 #include "chipitems.h"
 #include "conversion.h"
+#include "itemrules.h"
 #include "itemvalues.h"
-#include "kq3530arules.h"
 #include "log.h"
-#include "radiorules.h"
 #include "registerfile.h"
 #include "settingsmodel.h"
 
 using namespace itemvalues;
-using namespace kq3530a;
 
 void Kq3510aLogic::loadDefaultRegisters(SettingsModel &model, Conversion &out)
 {
-    Q_UNUSED(model)
-    const QMap<int, int> image = kq3510aDefaultImage();
+    const QMap<int, int> image = kq3510a::defaultImage(ModelValues(model));
     for (auto it = image.cbegin(); it != image.cend(); ++it)
         out.setRegValue(it.key(), it.value());
 }
@@ -23,40 +20,15 @@ void Kq3510aLogic::loadDefaultRegisters(SettingsModel &model, Conversion &out)
 void Kq3510aLogic::convertItem(SettingsModel &model, const SettingItem &item, Conversion &out)
 {
     RegisterFile regs(out.data().registers);
-    const float crystal = toFloat(model, Crystal);
-    const float f = item.value().toFloat();
-    const int v = item.value().toInt();
-    switch (item.eid()) {
-    case Frequency:
-        if (!applyFrequencySynthesis(regs, f, crystal, false))
-            logFormat("[error] %s::editItem2RegData() [Eid:0x%04X] frequency not converted: the crystal "
-                      "(item 0x0101) \"%s\" gives a zero divisor\n",
-                model.chip().name.toUtf8().constData(), item.eid(), model.text(Crystal).toUtf8().constData());
-        break;
-    case Crystal:
-        break;
-    case DataRate:
-        applyFskRate(regs, f, crystal);
-        break;
-    case LnaGain:
-        applyLnaGain(regs, v);
-        break;
-    case FskBandwidth:
-        applyRxBandwidth(regs, v);
-        break;
-    case Afc:
-        applyAfc(regs, v);
-        break;
-    case Deviation:
-        applyDividerSearch(regs, v, toFloat(model, DataRate), crystal);
-        break;
-    case DataSlicer:
-        applyDataSlicer(regs, item.value().toUInt());
-        break;
-    default:
-        // The receiver ignores settings it has no register for.
+    const ItemRule rule = kq3510a::convertItem(item.eid(), ModelValues(model), regs);
+    // The receiver ignores settings it has no register for.
+    if (rule == ItemRule::NoRule)
         return;
-    }
+    if (rule == ItemRule::NoDivisor)
+        logFormat("[error] %s::convertItem() [Eid:0x%04X] frequency not converted: the crystal "
+                  "(item 0x0101) \"%s\" gives a zero divisor\n",
+            model.chip().name.toUtf8().constData(), item.eid(),
+            model.text(kq3530a::Crystal).toUtf8().constData());
     store(regs, out);
     out.appendDescription(item.info.name, item.text(), item.unit);
 }

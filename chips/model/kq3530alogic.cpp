@@ -2,10 +2,9 @@
 
 #include "chipitems.h"
 #include "conversion.h"
+#include "itemrules.h"
 #include "itemvalues.h"
-#include "kq3530arules.h"
 #include "log.h"
-#include "radiorules.h"
 #include "registerfile.h"
 #include "settingsmodel.h"
 
@@ -64,24 +63,24 @@ void Kq3530aLogic::itemChanged(SettingsModel &model, int eid, const QString &tex
                 model.replaceTab(FskTab, OokTab);
         }
         if (model.hasItem(WakeOnRadio) && toInt(model, WakeOnRadio) == 0)
-            model.setEnabled(LongRxWindow, false);
+            model.setEnabled(RxWindowExtension, false);
         break;
     case WakeOnRadio:
         if (toInt(model, DataMode) == 0 || toInt(model, WakeOnRadio) == 0) {
-            model.setEnabled(LongRxWindow, false);
+            model.setEnabled(RxWindowExtension, false);
             model.setEnabled(PacketTimeout, false);
-            model.setValue(LongRxWindow, 0);
+            model.setValue(RxWindowExtension, 0);
         } else {
-            model.setEnabled(LongRxWindow, true);
+            model.setEnabled(RxWindowExtension, true);
         }
         break;
     case WakeUpCondition:
-    case LongRxWindow:
+    case RxWindowExtension:
         if (toInt(model, WakeOnRadio) == 1) {
             if (toInt(model, WakeUpCondition) != 0)
                 model.setEnabled(RxWindow, true);
             else
-                applyWakeUpWindowRule(model, toInt(model, LongRxWindow));
+                applyWakeUpWindowRule(model, toInt(model, RxWindowExtension));
         }
         break;
     case WorPreambleLength:
@@ -179,161 +178,72 @@ void Kq3530aLogic::assignUartTx(SettingsModel &model)
 
 void Kq3530aLogic::loadDefaultRegisters(SettingsModel &model, Conversion &out)
 {
-    const QMap<int, int> image = kq3530aDefaultImage(toInt(model, Modulation) != 0);
+    const QMap<int, int> image = kq3530a::defaultImage(ModelValues(model));
     for (auto it = image.cbegin(); it != image.cend(); ++it)
         out.setRegValue(it.key(), it.value());
 }
 
-void Kq3530aLogic::convertItem(SettingsModel &model, const SettingItem &item, Conversion &out)
-{
-    enum class Line { Item, None, Written };
-    Line line = Line::Item;
-    RegisterFile regs(out.data().registers);
-    const int v = item.value().toInt();
-    const quint32 vu = item.value().toUInt();
-    const float f = item.value().toFloat();
-    const float crystal = toFloat(model, Crystal);
+namespace {
 
-    switch (item.eid()) {
-    case Frequency:
-        if (!applyFrequencySynthesis(
-                regs, f, crystal, usesNarrowOffset(toInt(model, Modulation), toFloat(model, DataRate))))
-            logFormat("[error] %s::editItem2RegData() [Eid:0x%04X] frequency not converted: the crystal "
-                      "(item 0x0101) \"%s\" gives a zero divisor\n",
-                model.chip().name.toUtf8().constData(), item.eid(), model.text(Crystal).toUtf8().constData());
-        break;
-    case Crystal:
-    case SupplyVoltage:
-    case BitOrder:
-        break;
-    case Modulation:
-        applyModulation(regs, v);
-        break;
-    case DataRate:
-        if (toInt(model, Modulation) == 0)
-            applyFskRate(regs, f, crystal);
-        else
-            applyOokRate(regs, f, crystal);
-        break;
-    case LnaGain:
-        applyLnaGain(regs, v);
-        break;
-    case DataMode:
-        applyDataMode(regs, v);
-        break;
-    case FskBandwidth:
-        applyRxBandwidth(regs, v);
-        break;
-    case Afc:
-        applyAfc(regs, v);
-        line = Line::None;
-        break;
-    case Deviation:
-        applyDividerSearch(regs, v, toFloat(model, DataRate), crystal);
-        line = Line::None;
-        break;
-    case DataSlicer:
-        applyDataSlicer(regs, vu);
-        line = Line::None;
-        break;
+// The line a setting adds to the description of a conversion: its name
+// (most), its label, the wake-on-radio's short name, or none for the
+// settings the page has always left out of it.
+enum class Line { Name, Label, Wor, None };
+
+Line descriptionLine(int eid)
+{
+    switch (eid) {
     case OokBandwidth:
-        applyRxBandwidth(regs, v);
-        out.appendDescription(item.label, item.text(), item.unit);
-        line = Line::Written;
-        break;
-    case PeakDetector:
-        applyPeakDetector(regs, v);
-        line = Line::None;
-        break;
+        return Line::Label;
     case WakeOnRadio:
-        applyWakeOnRadio(regs, v);
-        out.appendDescription(QStringLiteral("WOR"), item.text(), item.unit);
-        line = Line::Written;
-        break;
-    case WakeUpCondition:
-        applyWakeUpMode(regs, vu);
-        break;
-    case RssiThreshold:
-        applyRssiThreshold(regs, v);
-        break;
+        return Line::Wor;
+    case Afc:
+    case Deviation:
+    case DataSlicer:
+    case PeakDetector:
     case WorPreambleLength:
     case PreambleLength:
-        applyPreambleLength(regs, v);
-        line = Line::None;
-        break;
-    case LongRxWindow:
-        applyRxWindowExtension(regs, v);
-        line = Line::None;
-        break;
+    case RxWindowExtension:
     case SleepAfterPacket:
-        applySleepAfterRx(regs, v);
-        line = Line::None;
-        break;
     case SleepClockCalibration:
-        applySleepClockCalibration(regs, v);
-        line = Line::None;
-        break;
-    case SleepTime:
-    case RxWindow:
-    case PacketTimeout:
-    case LongRxTime: {
-        DutyPeriods periods;
-        for (int k = 0; k < 4; ++k) {
-            const int period = SleepTime + k;
-            periods.enabled[k] = model.hasItem(period) && model.isEnabled(period);
-            periods.ms[k] = periods.enabled[k] ? toFloat(model, period) : 0.0f;
-        }
-        applyDutyPeriods(regs, periods);
-        break;
-    }
-    case SyncWordLength:
-        applySyncLength(regs, v);
-        break;
-    case SyncWord:
-        applySyncWord(regs, item.value().toUInt(nullptr, 16), toInt(model, BitOrder) != 0,
-            toInt(model, SyncWordLength) != 0);
-        break;
-    case Crc:
-        applyCrc(regs, v);
-        break;
-    case UartOutput:
-        applyUartOutput(regs, v);
-        break;
-    case BaudRate:
-        applyUartBaud(regs, v, crystal);
-        break;
-    case UartTxPin:
-        applyUartTxPin(regs, v);
-        break;
     case LengthMode:
-        applyLengthMode(regs, v);
-        line = Line::None;
-        break;
     case PayloadLength:
-        applyPayloadLength(regs, v);
-        line = Line::None;
-        break;
     case DataOutputPin:
-        applyDirectDataPin(regs, v);
-        line = Line::None;
-        break;
     case Gpio1:
-        applyGpio1(regs, vu);
-        line = Line::None;
-        break;
     case Gpio2:
-        applyGpio23(regs, PinSlot::Gpio2, vu, toUInt(model, Gpio3));
-        line = Line::None;
-        break;
     case Gpio3:
-        applyGpio23(regs, PinSlot::Gpio3, vu, toUInt(model, Gpio2));
-        line = Line::None;
-        break;
+        return Line::None;
     default:
+        return Line::Name;
+    }
+}
+
+} // namespace
+
+void Kq3530aLogic::convertItem(SettingsModel &model, const SettingItem &item, Conversion &out)
+{
+    RegisterFile regs(out.data().registers);
+    const ItemRule rule = kq3530a::convertItem(item.eid(), ModelValues(model), regs);
+    if (rule == ItemRule::NoRule) {
         ChipLogic::convertItem(model, item, out);
         return;
     }
+    if (rule == ItemRule::NoDivisor)
+        logFormat("[error] %s::convertItem() [Eid:0x%04X] frequency not converted: the crystal "
+                  "(item 0x0101) \"%s\" gives a zero divisor\n",
+            model.chip().name.toUtf8().constData(), item.eid(), model.text(Crystal).toUtf8().constData());
     store(regs, out);
-    if (line == Line::Item)
+    switch (descriptionLine(item.eid())) {
+    case Line::Name:
         out.appendDescription(item.info.name, item.text(), item.unit);
+        break;
+    case Line::Label:
+        out.appendDescription(item.label, item.text(), item.unit);
+        break;
+    case Line::Wor:
+        out.appendDescription(QStringLiteral("WOR"), item.text(), item.unit);
+        break;
+    case Line::None:
+        break;
+    }
 }

@@ -1,3 +1,5 @@
+#include "chipitems.h"
+#include "itemrules.h"
 #include "kq3530arules.h"
 #include "radioimport.h"
 #include "radiorules.h"
@@ -8,228 +10,30 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 using namespace radioimport;
+using namespace kq3530a;
 
 namespace {
-
-constexpr int kFrequency = 0x100;
-constexpr int kCrystal = 0x101;
-constexpr int kModulation = 0x102;
-constexpr int kRate = 0x103;
-constexpr int kSupply = 0x104;
-constexpr int kLna = 0x105;
-constexpr int kDataMode = 0x1000;
-constexpr int kFskBandwidth = 0x2001;
-constexpr int kAfc = 0x2002;
-constexpr int kDeviation = 0x2003;
-constexpr int kSlicer = 0x2007;
-constexpr int kOokBandwidth = 0x2101;
-constexpr int kPeakDetector = 0x2104;
-constexpr int kWor = 0x2200;
-constexpr int kWakeUp = 0x2201;
-constexpr int kRssi = 0x2202;
-constexpr int kPreamble = 0x2203;
-constexpr int kExtension = 0x2204;
-constexpr int kSleepAfterRx = 0x2205;
-constexpr int kCalibration = 0x2206;
-constexpr int kSleep = 0x2207; // then Rx window, timeout, long Rx window
-constexpr int kRxWindow = 0x2208;
-constexpr int kTimeout = 0x2209;
-constexpr int kLongRx = 0x220A;
-constexpr int kPacketPreamble = 0x2301;
-constexpr int kSyncLength = 0x2401;
-constexpr int kBitOrder = 0x2402;
-constexpr int kSyncWord = 0x2403;
-constexpr int kCrc = 0x2501;
-constexpr int kUart = 0x2502;
-constexpr int kBaud = 0x2503;
-constexpr int kUartPin = 0x2504;
-constexpr int kLengthMode = 0x2505;
-constexpr int kPayloadLength = 0x2506;
-constexpr int kDataPin = 0x2701;
-constexpr int kGpio1 = 0x2801;
-constexpr int kGpio2 = 0x2802;
-constexpr int kGpio3 = 0x2803;
 
 // Number of entries of the lists the import passes through.
 constexpr int kSupplyOptions = 5;
 constexpr int kLastPinFunction = 15; // "Uart Tx"
 
-// Registers of the four periods, low byte first.
-constexpr int kPeriodPairs[4] = { 10, 12, 87, 89 };
+// The rate word of the OOK rate bands, solved apart from the band's other
+// fields.
+constexpr int kRateWord = 28;
 
 QString number(int v)
 {
     return QString::number(v);
 }
 
-// Whether an item's tab (its group, the high byte of its eid) is shown: the
-// demodulator tab follows the modulation, the packet tabs and the direct tab
-// follow the data mode.
-bool shown(int eid, bool ook, bool packet)
+// The registers the rules of these settings write on the page.
+QVector<int> writtenBy(std::initializer_list<int> eids, const ValuePage &page)
 {
-    switch (eid >> 8) {
-    case 0x01: // RF settings
-    case 0x10: // data mode
-    case 0x22: // wake-on-radio
-    case 0x28: // GPIO
-        return true;
-    case 0x20:
-        return !ook;
-    case 0x21:
-        return ook;
-    case 0x23:
-    case 0x24:
-    case 0x25:
-        return packet;
-    case 0x27:
-        return !packet;
-    default:
-        return false;
-    }
-}
-
-// The page as the conversion sees it: each item's value() and whether it is
-// switched off. Items without a value are ones the import leaves unset.
-struct Page
-{
-    QMap<int, QString> values;
-    QSet<int> off;
-
-    int intOf(int eid) const { return values.value(eid).toInt(); }
-    quint32 uintOf(int eid) const { return values.value(eid).toUInt(); }
-    float floatOf(int eid) const { return values.value(eid).toFloat(); }
-    bool converts(int eid) const { return values.contains(eid) && !off.contains(eid); }
-};
-
-// The conversion of the KQ3530A page, on values: the image, then every
-// enabled item of a shown tab in ascending eid, by the page's rules.
-QMap<int, int> convert(const Page &page)
-{
-    const bool ook = page.intOf(kModulation) != 0;
-    const bool packet = page.intOf(kDataMode) != 0;
-    const float crystal = page.floatOf(kCrystal);
-    RegisterFile regs(kq3530aDefaultImage(ook));
-    for (auto it = page.values.cbegin(); it != page.values.cend(); ++it) {
-        const int eid = it.key();
-        if (page.off.contains(eid) || !shown(eid, ook, packet))
-            continue;
-        const int v = it.value().toInt();
-        const quint32 vu = it.value().toUInt();
-        const float f = it.value().toFloat();
-        switch (eid) {
-        case kFrequency:
-            (void)applyFrequencySynthesis(
-                regs, f, crystal, usesNarrowOffset(page.intOf(kModulation), page.floatOf(kRate)));
-            break;
-        case kModulation:
-            applyModulation(regs, v);
-            break;
-        case kRate:
-            if (ook)
-                applyOokRate(regs, f, crystal);
-            else
-                applyFskRate(regs, f, crystal);
-            break;
-        case kLna:
-            applyLnaGain(regs, v);
-            break;
-        case kDataMode:
-            applyDataMode(regs, v);
-            break;
-        case kFskBandwidth:
-        case kOokBandwidth:
-            applyRxBandwidth(regs, v);
-            break;
-        case kAfc:
-            applyAfc(regs, v);
-            break;
-        case kDeviation:
-            applyDividerSearch(regs, v, page.floatOf(kRate), crystal);
-            break;
-        case kSlicer:
-            applyDataSlicer(regs, vu);
-            break;
-        case kPeakDetector:
-            applyPeakDetector(regs, v);
-            break;
-        case kWor:
-            applyWakeOnRadio(regs, v);
-            break;
-        case kWakeUp:
-            applyWakeUpMode(regs, vu);
-            break;
-        case kRssi:
-            applyRssiThreshold(regs, v);
-            break;
-        case kPreamble:
-        case kPacketPreamble:
-            applyPreambleLength(regs, v);
-            break;
-        case kExtension:
-            applyRxWindowExtension(regs, v);
-            break;
-        case kSleepAfterRx:
-            applySleepAfterRx(regs, v);
-            break;
-        case kCalibration:
-            applySleepClockCalibration(regs, v);
-            break;
-        case kSleep:
-        case kRxWindow:
-        case kTimeout:
-        case kLongRx: {
-            DutyPeriods periods;
-            for (int k = 0; k < 4; ++k) {
-                periods.enabled[k] = page.converts(kSleep + k);
-                periods.ms[k] = periods.enabled[k] ? page.floatOf(kSleep + k) : 0.0f;
-            }
-            applyDutyPeriods(regs, periods);
-            break;
-        }
-        case kSyncLength:
-            applySyncLength(regs, v);
-            break;
-        case kSyncWord:
-            applySyncWord(regs, it.value().toUInt(nullptr, 16), page.intOf(kBitOrder) != 0,
-                page.intOf(kSyncLength) != 0);
-            break;
-        case kCrc:
-            applyCrc(regs, v);
-            break;
-        case kUart:
-            applyUartOutput(regs, v);
-            break;
-        case kBaud:
-            applyUartBaud(regs, v, crystal);
-            break;
-        case kUartPin:
-            applyUartTxPin(regs, v);
-            break;
-        case kLengthMode:
-            applyLengthMode(regs, v);
-            break;
-        case kPayloadLength:
-            applyPayloadLength(regs, v);
-            break;
-        case kDataPin:
-            applyDirectDataPin(regs, v);
-            break;
-        case kGpio1:
-            applyGpio1(regs, vu);
-            break;
-        case kGpio2:
-            applyGpio23(regs, PinSlot::Gpio2, vu, page.uintOf(kGpio3));
-            break;
-        case kGpio3:
-            applyGpio23(regs, PinSlot::Gpio3, vu, page.uintOf(kGpio2));
-            break;
-        default:
-            break;
-        }
-    }
-    return regs.image();
+    return radioimport::registersOf(kKq3530aRules, eids, page);
 }
 
 // OOK rate bands: each writes the same filter and clock fields for every
@@ -252,27 +56,25 @@ const OokBand kOokBands[] = {
     { 200.0, 250.0, 8, false },
 };
 
-// The OOK rate giving the rate fields of target; wideOffset, when given, also
-// decides the side of 120 kbps (the frequency offset follows the rate).
+// The OOK rate giving the rate fields of target on the page (its crystal and
+// modulation); wideOffset, when given, also decides the side of 120 kbps
+// (the frequency offset follows the rate).
 std::optional<QString> solveOokRate(
-    const QMap<int, int> &target, float crystalMHz, std::optional<bool> wideOffset)
+    const QMap<int, int> &target, const PageValues &page, std::optional<bool> wideOffset)
 {
-    const qint32 l = crystalKHz(crystalMHz);
-    const int q = target.value(28) & 0xFF;
+    const qint32 l = crystalKHz(page.toFloat(Crystal));
+    const int q = target.value(kRateWord) & 0xFF;
     for (const OokBand &band : kOokBands) {
-        const float middle = static_cast<float>((band.lo + band.hi) / 2);
-        if (!leavesUnchanged(target, { 9, 15, 16, 17, 18, 19, 23 },
-                [&](RegisterFile &r) { applyOokRate(r, middle, crystalMHz); }))
+        const QString middle = QString::number((band.lo + band.hi) / 2);
+        if (!gives(target, kq3530a::convertItem, DataRate, WithValue(page, DataRate, middle), { kRateWord }))
             continue;
         const double word = static_cast<float>(l / band.divider) * (band.eighth ? 0.125 : 1.0);
         const double lo = std::max(word / (q + 1) - 0.001, band.lo);
         const double hi = std::min(q > 0 ? word / q + 0.001 : band.hi, band.hi);
         const auto rate = firstDecimal(lo, hi, 3, [&](const QString &text) {
-            const float r = text.toFloat();
-            if (wideOffset && (r > 120.0f) != *wideOffset)
+            if (wideOffset && usesNarrowOffset(1, text.toFloat()) == *wideOffset)
                 return false;
-            return leavesUnchanged(target, { 9, 15, 16, 17, 18, 19, 23, 28 },
-                [&](RegisterFile &regs) { applyOokRate(regs, r, crystalMHz); });
+            return gives(target, kq3530a::convertItem, DataRate, WithValue(page, DataRate, text));
         });
         if (rate)
             return rate;
@@ -280,22 +82,23 @@ std::optional<QString> solveOokRate(
     return std::nullopt;
 }
 
-std::optional<QString> solveBaud(int target, float crystalMHz)
+// The baud rate whose divider the target holds, on the page (its crystal).
+std::optional<QString> solveBaud(const QMap<int, int> &target, const PageValues &page)
 {
-    const double reference = crystalHz(crystalMHz) + 500000.0;
+    const int divider = target.value(83);
+    const double reference = crystalHz(page.toFloat(Crystal)) + 500000.0;
     auto fits = [&](int baud) {
-        return leavesUnchanged(
-            { { 83, target } }, { 83 }, [&](RegisterFile &r) { applyUartBaud(r, baud, crystalMHz); });
+        return gives(target, kq3530a::convertItem, BaudRate, WithValue(page, BaudRate, number(baud)));
     };
     static const int common[] = { 115200, 128000, 153600, 230400, 250000, 256000, 460800, 500000, 921600 };
     for (int baud : common) {
         if (fits(baud))
             return number(baud);
     }
-    // trunc(reference / baud - 1) = target for baud in (reference / (target
-    // + 2), reference / (target + 1)].
-    const int lo = std::max(115200, static_cast<int>(reference / (target + 2)) - 1);
-    const int hi = std::min(999999, static_cast<int>(reference / (target + 1)) + 1);
+    // trunc(reference / baud - 1) = divider for baud in (reference /
+    // (divider + 2), reference / (divider + 1)].
+    const int lo = std::max(115200, static_cast<int>(reference / (divider + 2)) - 1);
+    const int hi = std::min(999999, static_cast<int>(reference / (divider + 1)) + 1);
     for (int baud = lo; baud <= hi; ++baud) {
         if (fits(baud))
             return number(baud);
@@ -351,7 +154,7 @@ std::optional<std::array<QString, 4>> solvePeriods(
     const int kept = image.value(14) & 0x0F;
     std::array<QVector<QString>, 4> candidates;
     for (int k = 0; k < 4; ++k) {
-        const int lo = kPeriodPairs[k];
+        const int lo = kPeriodCountRegisters[k];
         if (!enabled[k]) {
             if (target.value(lo) != image.value(lo) || target.value(lo + 1) != image.value(lo + 1))
                 return std::nullopt;
@@ -495,13 +298,6 @@ std::optional<Pins> solvePins(
     return std::nullopt;
 }
 
-// Every item of the page, in ascending eid.
-constexpr int kItems[] = { kFrequency, kCrystal, kModulation, kRate, kSupply, kLna, kDataMode, kFskBandwidth,
-    kAfc, kDeviation, kSlicer, kOokBandwidth, kPeakDetector, kWor, kWakeUp, kRssi, kPreamble, kExtension,
-    kSleepAfterRx, kCalibration, kSleep, kRxWindow, kTimeout, kLongRx, kPacketPreamble, kSyncLength,
-    kBitOrder, kSyncWord, kCrc, kUart, kBaud, kUartPin, kLengthMode, kPayloadLength, kDataPin, kGpio1, kGpio2,
-    kGpio3 };
-
 bool isIndex(const QString &text, int count)
 {
     bool ok = false;
@@ -528,20 +324,25 @@ RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMa
     const bool extension = packet && wor && (t.value(86) & 0x04) != 0;
     const int wakeUp = t.value(86) & 0x03;
 
-    Page page;
-    page.values.insert(kModulation, number(ook ? 1 : 0));
-    page.values.insert(kDataMode, number(packet ? 1 : 0));
+    // The page the settings make: its values, and the items the interlocks
+    // (Kq3530aLogic, the database's item links) leave switched off on the
+    // paths the settings take: the extension outside packet mode with
+    // wake-on-radio, the windows and the timeout as solved below, a pin
+    // locked for the UART. The chip's rules then convert it as the settings
+    // model does (itemrules.h); test_registerimport's random pages and
+    // interlock paths fail when this view and the model's disagree.
+    ValuePage page;
+    page.values.insert(Modulation, number(ook ? 1 : 0));
+    page.values.insert(DataMode, number(packet ? 1 : 0));
 
     // Settings without a register: as given.
-    const QString crystalText = unmapped.value(kCrystal);
+    const QString crystalText = unmapped.value(Crystal);
     const bool haveCrystal = isCrystalText(crystalText);
-    const float crystal = crystalText.toFloat();
     if (haveCrystal)
-        page.values.insert(kCrystal, crystalText);
-    if (isIndex(unmapped.value(kSupply), kSupplyOptions))
-        page.values.insert(kSupply, unmapped.value(kSupply));
-    page.values.insert(
-        kBitOrder, isIndex(unmapped.value(kBitOrder), 2) ? unmapped.value(kBitOrder) : number(0));
+        page.values.insert(Crystal, crystalText);
+    if (isIndex(unmapped.value(SupplyVoltage), kSupplyOptions))
+        page.values.insert(SupplyVoltage, unmapped.value(SupplyVoltage));
+    page.values.insert(BitOrder, isIndex(unmapped.value(BitOrder), 2) ? unmapped.value(BitOrder) : number(0));
 
     // Rate, then the frequency (its offset follows the OOK rate) and the
     // deviation (its divider follows the FSK rate).
@@ -549,99 +350,104 @@ RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMa
     const QString noRate = QStringLiteral("no data rate gives these rate settings");
     std::optional<QString> rate;
     if (!haveCrystal) {
-        screen.reject({ 3, 4, 5, 6, 41, 28 }, noCrystal);
-        if (ook)
-            screen.reject({ 9, 15, 16, 17, 18, 19, 23 }, noCrystal);
-        else
-            screen.reject({ 14, 23, 37 }, noCrystal);
+        screen.reject(ook ? writtenBy({ Frequency, DataRate }, page)
+                          : writtenBy({ Frequency, DataRate, Deviation }, page),
+            noCrystal);
         if (uart)
-            screen.reject({ 83 }, noCrystal);
+            screen.reject(writtenBy({ BaudRate }, page), noCrystal);
     } else if (!ook) {
-        const FskRate fsk = solveFskRate(t, crystal, true);
+        const FskRate fsk = solveFskRate(t, kq3530a::convertItem, page, true);
         rate = fsk.rate;
         if (!rate)
-            screen.reject({ 14, 28 }, noRate);
+            screen.reject(writtenBy({ DataRate }, page), noRate);
         if (fsk.deviation)
-            page.values.insert(kDeviation, *fsk.deviation);
+            page.values.insert(Deviation, *fsk.deviation);
         else
-            screen.reject({ 23, 37 }, QStringLiteral("no deviation gives this divider"));
+            screen.reject(writtenBy({ Deviation }, page), QStringLiteral("no deviation gives this divider"));
     } else {
-        rate = solveOokRate(t, crystal, (t.value(41) & 0x08) != 0);
+        rate = solveOokRate(t, page, (t.value(41) & 0x08) != 0);
         if (!rate)
-            rate = solveOokRate(t, crystal, std::nullopt);
+            rate = solveOokRate(t, page, std::nullopt);
         if (!rate)
-            screen.reject({ 9, 15, 16, 17, 18, 19, 23, 28 }, noRate);
+            screen.reject(writtenBy({ DataRate }, page), noRate);
     }
     if (rate)
-        page.values.insert(kRate, *rate);
+        page.values.insert(DataRate, *rate);
     if (haveCrystal) {
         if (ook && !rate) {
-            screen.reject({ 3, 4, 5, 6, 41 }, QStringLiteral("the frequency offset follows the data rate"));
-        } else if (const auto f
-            = solveFrequency(t, crystal, usesNarrowOffset(ook ? 1 : 0, rate ? rate->toFloat() : 0.0f))) {
-            page.values.insert(kFrequency, *f);
+            screen.reject(
+                writtenBy({ Frequency }, page), QStringLiteral("the frequency offset follows the data rate"));
+        } else if (const auto f = solveFrequency(t, kq3530a::convertItem, page,
+                       usesNarrowOffset(page.toInt(Modulation), page.toFloat(DataRate)))) {
+            page.values.insert(Frequency, *f);
         } else {
-            screen.reject({ 3, 4, 5, 6, 41 }, QStringLiteral("no frequency gives these synthesizer words"));
+            screen.reject(
+                writtenBy({ Frequency }, page), QStringLiteral("no frequency gives these synthesizer words"));
         }
     }
 
     // Plain fields.
-    page.values.insert(kLna, number(t.value(35) == 0x1F ? 1 : 0));
+    page.values.insert(LnaGain, number(t.value(35) == 0x1F ? 1 : 0));
     if (ook) {
-        page.values.insert(kOokBandwidth, number(t.value(41) & 0x03));
-        page.values.insert(kPeakDetector, number((t.value(14) & 0x80) != 0 ? 1 : 0));
+        page.values.insert(OokBandwidth, number(t.value(41) & 0x03));
+        page.values.insert(PeakDetector, number((t.value(14) & 0x80) != 0 ? 1 : 0));
     } else {
-        page.values.insert(kFskBandwidth, number(t.value(41) & 0x03));
-        page.values.insert(kAfc, number((t.value(29) & 0x20) != 0 ? 0 : 1));
-        page.values.insert(kSlicer, number((t.value(9) >> 3) & 0x03));
+        page.values.insert(FskBandwidth, number(t.value(41) & 0x03));
+        page.values.insert(Afc, number((t.value(29) & 0x20) != 0 ? 0 : 1));
+        page.values.insert(DataSlicer, number((t.value(9) >> 3) & 0x03));
     }
-    page.values.insert(kWor, number(wor ? 1 : 0));
-    page.values.insert(kWakeUp, number(wakeUp));
+    page.values.insert(WakeOnRadio, number(wor ? 1 : 0));
+    page.values.insert(WakeUpCondition, number(wakeUp));
     const int halfDecibels = t.value(85);
     if (halfDecibels % 2 == 0 && halfDecibels <= 254)
-        page.values.insert(kRssi, halfDecibels == 0 ? number(0) : number(-halfDecibels / 2));
+        page.values.insert(RssiThreshold, halfDecibels == 0 ? number(0) : number(-halfDecibels / 2));
     else
-        screen.reject({ 85 }, QStringLiteral("the RSSI threshold is an even number of half decibels"));
+        screen.reject(writtenBy({ RssiThreshold }, page),
+            QStringLiteral("the RSSI threshold is an even number of half decibels"));
     static const int lengths[8] = { -1, -1, 0, -1, 1, -1, 2, 3 }; // reg 19 bits 7..5 to option
     const int preamble = lengths[(t.value(19) >> 5) & 7];
     if (preamble >= 0) {
-        page.values.insert(kPreamble, number(preamble));
-        page.values.insert(kPacketPreamble, number(preamble));
+        page.values.insert(WorPreambleLength, number(preamble));
+        page.values.insert(PreambleLength, number(preamble));
     } else {
-        screen.reject({ 19 }, QStringLiteral("no preamble length gives bits 7..5"));
+        screen.reject(
+            writtenBy({ PreambleLength }, page), QStringLiteral("no preamble length gives bits 7..5"));
     }
-    page.values.insert(kExtension, number(extension ? 1 : 0));
+    page.values.insert(RxWindowExtension, number(extension ? 1 : 0));
     if (!(packet && wor))
-        page.off.insert(kExtension);
-    page.values.insert(kSleepAfterRx, number((t.value(86) & 0x08) != 0 ? 1 : 0));
-    page.values.insert(kCalibration, number(t.value(39) & 0x01));
+        page.off.insert(RxWindowExtension);
+    page.values.insert(SleepAfterPacket, number((t.value(86) & 0x08) != 0 ? 1 : 0));
+    page.values.insert(SleepClockCalibration, number(t.value(39) & 0x01));
 
     // Packet handler.
     if (packet) {
         const bool longWord = (t.value(23) & 0x40) != 0;
-        page.values.insert(kSyncLength, number(longWord ? 1 : 0));
+        page.values.insert(SyncWordLength, number(longWord ? 1 : 0));
         const quint32 bits = static_cast<quint32>(t.value(24)) | (static_cast<quint32>(t.value(25)) << 8)
             | (static_cast<quint32>(t.value(26)) << 16) | (static_cast<quint32>(t.value(27)) << 24);
         if (longWord || bits <= 0xFFFF) {
             // Mirroring within the word's length undoes itself.
-            const quint32 word = syncWordBits(bits, page.intOf(kBitOrder) != 0, longWord);
-            page.values.insert(kSyncWord, QString::asprintf(longWord ? "%08X" : "%04X", word));
+            const quint32 word = syncWordBits(bits, page.toInt(BitOrder) != 0, longWord);
+            page.values.insert(SyncWord, QString::asprintf(longWord ? "%08X" : "%04X", word));
         } else {
-            screen.reject({ 24, 25, 26, 27 }, QStringLiteral("a 16-bit sync word leaves reg 26 and 27 at 0"));
+            screen.reject(writtenBy({ SyncWord }, page),
+                QStringLiteral("a 16-bit sync word leaves reg 26 and 27 at 0"));
         }
-        page.values.insert(kCrc, number((t.value(40) >> 2) & 0x03));
-        page.values.insert(kUart, number(uart ? 1 : 0));
+        page.values.insert(Crc, number((t.value(40) >> 2) & 0x03));
+        page.values.insert(UartOutput, number(uart ? 1 : 0));
         if (uart && haveCrystal) {
-            if (const auto baud = solveBaud(t.value(83), crystal))
-                page.values.insert(kBaud, *baud);
+            if (const auto baud = solveBaud(t, page))
+                page.values.insert(BaudRate, *baud);
             else
-                screen.reject({ 83 }, QStringLiteral("no baud rate gives this divider"));
+                screen.reject(
+                    writtenBy({ BaudRate }, page), QStringLiteral("no baud rate gives this divider"));
         }
-        page.values.insert(kLengthMode, number(t.value(40) & 0x01));
+        page.values.insert(LengthMode, number(t.value(40) & 0x01));
         if (t.value(38) >= 1)
-            page.values.insert(kPayloadLength, number(t.value(38)));
+            page.values.insert(PayloadLength, number(t.value(38)));
         else
-            screen.reject({ 38 }, QStringLiteral("the payload length is 1 to 255"));
+            screen.reject(
+                writtenBy({ PayloadLength }, page), QStringLiteral("the payload length is 1 to 255"));
     }
 
     // The four periods, and which of their items the interlocks leave
@@ -671,10 +477,10 @@ RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMa
         const std::array<bool, 4> enabled { true, windows.rx, timeout, windows.longRx };
         for (int k = 0; k < 4; ++k) {
             if (enabled[k])
-                page.values.insert(kSleep + k, (*periods)[k]);
+                page.values.insert(SleepTime + k, (*periods)[k]);
         }
     } else {
-        screen.reject({ 10, 11, 12, 13, 14, 87, 88, 89, 90 },
+        screen.reject(writtenBy({ SleepTime, RxWindow, PacketTimeout, LongRxTime }, page),
             QStringLiteral("no periods give these counts with this prescaler"));
     }
 
@@ -682,68 +488,74 @@ RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMa
     const auto pins = solvePins(t, image, packet, uart);
     if (pins) {
         for (int k = 0; k < 3; ++k) {
-            page.values.insert(kGpio1 + k, number(pins->function[k]));
+            page.values.insert(Gpio1 + k, number(pins->function[k]));
             if (pins->locked == k + 1)
-                page.off.insert(kGpio1 + k);
+                page.off.insert(Gpio1 + k);
         }
         if (pins->routing >= 0)
-            page.values.insert(kUartPin, number(pins->routing));
+            page.values.insert(UartTxPin, number(pins->routing));
         if (pins->dataPin >= 0)
-            page.values.insert(kDataPin, number(pins->dataPin));
+            page.values.insert(DataOutputPin, number(pins->dataPin));
     } else {
-        screen.reject({ 9, 36, 46, 48 }, QStringLiteral("no pin functions give these pin settings"));
+        screen.reject(writtenBy({ Gpio1, Gpio2, Gpio3 }, page),
+            QStringLiteral("no pin functions give these pin settings"));
     }
 
-    result.rejected = screen.rejected(convert(page));
+    result.rejected = screen.rejected(kKq3530aRules.convertPage(page));
 
     // The settings, in the order the page needs them (registerimport.h).
     QVector<ImportSetting> &out = result.settings;
     auto set = [&out](int eid, const QString &text) { out.append({ eid, text }); };
-    for (int eid : { kCrystal, kSupply, kBitOrder }) {
+    for (int eid : { Crystal, SupplyVoltage, BitOrder }) {
         if (page.values.contains(eid))
             set(eid, page.values.value(eid));
     }
-    set(kModulation, page.values.value(kModulation));
+    set(Modulation, page.values.value(Modulation));
     const bool detour = !(windows == kRxOnly);
     if (detour) {
-        set(kExtension, number(1));
+        set(RxWindowExtension, number(1));
         if (windows == kBoth)
-            set(kWakeUp, number(wakeUp != 0 ? wakeUp : 1));
-        set(kWor, number(0));
+            set(WakeUpCondition, number(wakeUp != 0 ? wakeUp : 1));
+        set(WakeOnRadio, number(0));
     }
     if (packet && !wor && timeout) {
         if (!detour)
-            set(kWor, number(0));
-        set(kDataMode, number(0));
-        set(kDataMode, number(1));
+            set(WakeOnRadio, number(0));
+        set(DataMode, number(0));
+        set(DataMode, number(1));
     } else {
-        set(kDataMode, page.values.value(kDataMode));
+        set(DataMode, page.values.value(DataMode));
     }
-    set(kWakeUp, number(wakeUp));
-    set(kWor, number(wor ? 1 : 0));
+    set(WakeUpCondition, number(wakeUp));
+    set(WakeOnRadio, number(wor ? 1 : 0));
     if (packet && wor)
-        set(kExtension, number(extension ? 1 : 0));
+        set(RxWindowExtension, number(extension ? 1 : 0));
 
-    static const QSet<int> placed { kCrystal, kSupply, kBitOrder, kModulation, kDataMode, kWakeUp, kWor,
-        kExtension, kBaud, kUartPin };
-    for (int eid : kItems) {
-        if (eid == kUart) {
+    // The rest in ascending eid; the UART's steps come at its place even
+    // when its tab is not shown (a pin locked in direct mode).
+    static const QSet<int> placed { Crystal, SupplyVoltage, BitOrder, Modulation, DataMode, WakeUpCondition,
+        WakeOnRadio, RxWindowExtension, BaudRate, UartTxPin };
+    const QSet<int> groups = kq3530a::shownGroups(page);
+    std::set<int> rest(page.values.keyBegin(), page.values.keyEnd());
+    rest.insert(UartOutput);
+    for (int eid : rest) {
+        if (eid == UartOutput) {
             const int locked = pins ? pins->locked : 0;
             if (locked != 0) {
                 // The UART hands "Uart Tx" to the routed pin and locks it;
                 // the routing may then move on without moving the lock.
-                set(kUartPin, number(locked - 1));
-                set(kUart, number(1));
+                set(UartTxPin, number(locked - 1));
+                set(UartOutput, number(1));
             } else if (packet) {
-                set(kUart, number(uart ? 1 : 0));
+                set(UartOutput, number(uart ? 1 : 0));
             }
-            if (uart && page.values.contains(kBaud))
-                set(kBaud, page.values.value(kBaud));
+            if (uart && page.values.contains(BaudRate))
+                set(BaudRate, page.values.value(BaudRate));
             if (uart && pins && pins->routing != locked - 1)
-                set(kUartPin, number(pins->routing));
+                set(UartTxPin, number(pins->routing));
             continue;
         }
-        if (placed.contains(eid) || !page.converts(eid) || !shown(eid, ook, packet))
+        if (placed.contains(eid) || !page.isOn(eid) || !groups.contains(groupOf(eid)))
             continue;
         set(eid, page.values.value(eid));
     }

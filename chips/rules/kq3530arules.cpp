@@ -218,13 +218,12 @@ void applyDutyPeriods(RegisterFile &regs, const DutyPeriods &periods)
     if (n >= 0)
         regs.update(14, 0xF0, static_cast<quint32>(n));
     const int prescaler = regs.value(14) & 0x0F;
-    static const int pairs[4] = { 10, 12, 87, 89 };
     for (int k = 0; k < 4; ++k) {
         if (!periods.enabled[k])
             continue;
         const quint32 count = periodCount(periods.ms[k], prescaler);
-        regs.set(pairs[k], static_cast<int>(count & 0xFF));
-        regs.set(pairs[k] + 1, static_cast<int>(count >> 8));
+        regs.set(kPeriodCountRegisters[k], static_cast<int>(count & 0xFF));
+        regs.set(kPeriodCountRegisters[k] + 1, static_cast<int>(count >> 8));
     }
 }
 

@@ -36,6 +36,9 @@ void applySleepClockCalibration(RegisterFile &regs, int v); // reg 39 bit 0
 // Index 0..3: sleep period (reg 10/11), Rx window (reg 12/13), packet
 // timeout (reg 87/88), extended Rx window (reg 89/90). A disabled period
 // counts as 0 in the prescaler choice and writes no count.
+// The count registers of the four periods: the low byte, then the high byte
+// at the next address.
+constexpr std::array<int, 4> kPeriodCountRegisters { 10, 12, 87, 89 };
 struct DutyPeriods
 {
     std::array<float, 4> ms {};

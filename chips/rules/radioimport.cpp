@@ -1,5 +1,6 @@
 #include "radioimport.h"
 
+#include "chipitems.h"
 #include "radiorules.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,13 @@
 
 namespace radioimport {
 
+using namespace kq3530a;
+
 namespace {
+
+// The offset bit of reg 41 that the synthesis writes follows the modulation
+// and the data rate, not the carrier: the page's whole conversion judges it.
+constexpr int kOffsetRegister = 41;
 
 // FSK clock bands: reg 14 bits 6..4 and the rates that select them.
 struct FskBand
@@ -49,13 +56,15 @@ int roundness(int v)
 }
 
 // The roundest deviation whose divider search gives the low nibbles of reg
-// 23 and 37 at this rate.
-std::optional<QString> deviationFor(const QMap<int, int> &target, float crystalMHz, float rate)
+// 23 and 37 at the page's rate.
+std::optional<QString> deviationFor(
+    const QMap<int, int> &target, ItemRuleFunction rule, const PageValues &page)
 {
     const int band = (target.value(14) >> 4) & 7;
     const int index = target.value(23) & 0x0F;
     const int prescaler = target.value(37) & 0x0F;
-    const qint32 l = crystalKHz(crystalMHz);
+    const qint32 l = crystalKHz(page.toFloat(Crystal));
+    const float rate = page.toFloat(DataRate);
     int best = 0;
     for (int v = kMinDeviation; v <= kMaxDeviation; ++v) {
         const DividerChoice c = dividerFor(l, band, v, rate);
@@ -63,8 +72,7 @@ std::optional<QString> deviationFor(const QMap<int, int> &target, float crystalM
             continue;
         if (best != 0 && roundness(v) <= roundness(best))
             continue;
-        if (leavesUnchanged(
-                target, { 14, 23, 37 }, [&](RegisterFile &r) { applyDividerSearch(r, v, rate, crystalMHz); }))
+        if (gives(target, rule, Deviation, WithValue(page, Deviation, QString::number(v))))
             best = v;
     }
     if (best == 0)
@@ -121,16 +129,17 @@ std::optional<QString> firstDecimal(
     return std::nullopt;
 }
 
-bool leavesUnchanged(const QMap<int, int> &target, std::initializer_list<int> addresses,
-    const std::function<void(RegisterFile &)> &apply)
+bool gives(const QMap<int, int> &target, ItemRuleFunction rule, int eid, const PageValues &page,
+    std::initializer_list<int> undecided)
 {
-    QMap<int, int> part;
-    for (int address : addresses)
-        part.insert(address, target.value(address));
-    RegisterFile regs(part);
-    apply(regs);
-    for (int address : addresses) {
-        if (regs.image().value(address) != target.value(address))
+    RegisterFile regs(target);
+    if (rule(eid, page, regs) != ItemRule::Converted)
+        return false;
+    const QMap<int, quint32> &written = regs.writtenBits();
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (std::find(undecided.begin(), undecided.end(), it.key()) != undecided.end())
+            continue;
+        if (regs.image().value(it.key()) != target.value(it.key()))
             return false;
     }
     return true;
@@ -142,8 +151,22 @@ bool isCrystalText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-std::optional<QString> solveFrequency(const QMap<int, int> &target, float crystalMHz, bool narrowOffset)
+QVector<int> registersOf(const ChipRules &rules, std::initializer_list<int> eids, const ValuePage &page)
 {
+    ValuePage trial = page;
+    for (int eid : eids) {
+        trial.off.remove(eid);
+        trial.values.insert(eid, page.value(eid));
+    }
+    if (!isCrystalText(trial.value(Crystal)))
+        trial.values.insert(Crystal, QStringLiteral("26"));
+    return rules.writtenRegisters(eids, trial);
+}
+
+std::optional<QString> solveFrequency(
+    const QMap<int, int> &target, ItemRuleFunction rule, const PageValues &page, bool narrowOffset)
+{
+    const float crystalMHz = page.toFloat(Crystal);
     const bool highBand = (target.value(3) & 0x08) != 0;
     const qint32 reference = crystalHz(crystalMHz);
     const qint32 divisor = highBand ? reference : reference / 2;
@@ -168,15 +191,15 @@ std::optional<QString> solveFrequency(const QMap<int, int> &target, float crysta
         hi = std::min(hi, 600.0);
     }
     return firstDecimal(lo, hi, 4, [&](const QString &text) {
-        const float f = text.toFloat();
-        return leavesUnchanged(target, { 3, 4, 5, 6 },
-            [&](RegisterFile &r) { (void)applyFrequencySynthesis(r, f, crystalMHz, narrowOffset); });
+        return gives(target, rule, Frequency, WithValue(page, Frequency, text), { kOffsetRegister });
     });
 }
 
-FskRate solveFskRate(const QMap<int, int> &target, float crystalMHz, bool withDeviation)
+FskRate solveFskRate(
+    const QMap<int, int> &target, ItemRuleFunction rule, const PageValues &page, bool withDeviation)
 {
     FskRate result;
+    const float crystalMHz = page.toFloat(Crystal);
     const quint32 bits = static_cast<quint32>(target.value(14)) & 0x70;
     const FskBand *band = std::find_if(
         std::begin(kFskBands), std::end(kFskBands), [bits](const FskBand &b) { return b.bits == bits; });
@@ -192,18 +215,16 @@ FskRate solveFskRate(const QMap<int, int> &target, float crystalMHz, bool withDe
     lo = std::max(lo, band->lo);
     hi = std::min(hi, band->hi);
 
-    auto rateFits = [&](float r) {
-        return fskRateBand(r).bits == bits && leavesUnchanged(target, { 14, 28 }, [&](RegisterFile &regs) {
-            applyFskRate(regs, r, crystalMHz);
-        });
+    auto rateFits = [&](const QString &text) {
+        return fskRateBand(text.toFloat()).bits == bits
+            && gives(target, rule, DataRate, WithValue(page, DataRate, text));
     };
     if (withDeviation) {
         std::optional<QString> deviation;
         result.rate = firstDecimal(lo, hi, 3, [&](const QString &text) {
-            const float r = text.toFloat();
-            if (!rateFits(r))
+            if (!rateFits(text))
                 return false;
-            deviation = deviationFor(target, crystalMHz, r);
+            deviation = deviationFor(target, rule, WithValue(page, DataRate, text));
             return deviation.has_value();
         });
         if (result.rate) {
@@ -211,7 +232,7 @@ FskRate solveFskRate(const QMap<int, int> &target, float crystalMHz, bool withDe
             return result;
         }
     }
-    result.rate = firstDecimal(lo, hi, 3, [&](const QString &text) { return rateFits(text.toFloat()); });
+    result.rate = firstDecimal(lo, hi, 3, rateFits);
     return result;
 }
 
@@ -231,7 +252,7 @@ Screen::Screen(const QMap<int, int> &registers, const QMap<int, int> &image, con
     }
 }
 
-void Screen::reject(std::initializer_list<int> addresses, const QString &reason)
+void Screen::reject(const QVector<int> &addresses, const QString &reason)
 {
     for (int address : addresses) {
         if (given.contains(address) && !reasons.contains(address))

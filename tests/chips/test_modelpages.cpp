@@ -351,7 +351,7 @@ void TestModelPages::zeroDivisor()
 
     const QStringList errors = logLines.filter("[error] ");
     QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().contains(chip + "::editItem2RegData()"));
+    QVERIFY(errors.first().contains(chip + "::convertItem()"));
     QVERIFY(errors.first().contains("0x0100"));
     QVERIFY(errors.first().contains("0x0101"));
 }

@@ -4,14 +4,17 @@
 // produces is one the fresh page accepts. Known cases: maps that no setting
 // can produce report exactly their registers.
 //
-// TAVRO_IMPORT_SEEDS=n runs n seeded pages per chip (a few by default);
-// TAVRO_IMPORT_SEED=s replays one seed.
+// TAVRO_IMPORT_SEEDS=n runs n seeded pages per chip (20 by default, enough
+// for every item that writes a register to be edited on some page; fewer
+// leave that check out); TAVRO_IMPORT_SEED=s replays one seed.
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dboperator.h"
 #include "edititem.h"
+#include "itemrules.h"
 #include "kq3530arules.h"
 #include "registerimport.h"
+#include "settingsmodel.h"
 #include "shippeddatabase.h"
 #include "taskthread.h"
 
@@ -34,6 +37,10 @@ QString installShippedDatabase()
 } // namespace
 
 namespace {
+
+// Random pages per chip by default: enough for every item that writes a
+// register to be edited on one of them.
+constexpr int kCoveringSeeds = 20;
 
 using Edits = QMap<int, int>; // address -> value; -1 removes the register
 
@@ -198,15 +205,18 @@ QString randomText(const Field &field, QRandomGenerator &rng)
 }
 
 // Random edits as a user makes them: enabled items on the shown tabs, values
-// within their lists, patterns and bounds; the selectors often, so that every
-// tab layout comes up.
+// within their lists, patterns and bounds; the selectors and the switches of
+// the rarer interlock states often, so that every tab layout comes up and
+// every item that writes a register gets edited within a few seeds.
 void editAtRandom(ChipWidget *page, const Catalogue &catalogue, QRandomGenerator &rng, int edits)
 {
     const QList<int> eids = catalogue.eids();
     for (int n = 0; n < edits; ++n) {
         int eid = eids.at(rng.bounded(eids.size()));
-        if (rng.bounded(6) == 0 && page->editItem(0x1000))
-            eid = rng.bounded(2) ? 0x102 : 0x1000;
+        if (rng.bounded(6) == 0 && page->editItem(0x1000)) {
+            static const int switches[] = { 0x102, 0x1000, 0x2204, 0x2502, 0x2504 };
+            eid = switches[rng.bounded(5)];
+        }
         EditItem *item = page->editItem(eid);
         if (!item || !item->isEnabled() || !catalogue.shownGroups(page).contains(catalogue.info(eid).gid))
             continue;
@@ -339,6 +349,36 @@ QString roundTripFailure(
     return QString();
 }
 
+const ChipRules &rulesOf(const QString &chip)
+{
+    return chip == "KQ3530A" ? kKq3530aRules : kKq3510aRules;
+}
+
+// The items whose rule writes a register, by the chip's rules: each run on a
+// page where every item is on and the crystal divides.
+QSet<int> writingItems(const QString &chip, const Catalogue &catalogue)
+{
+    ValuePage page;
+    for (int eid : catalogue.eids())
+        page.values.insert(eid, "0");
+    page.values.insert(0x101, "26");
+    QSet<int> out;
+    for (int eid : catalogue.eids()) {
+        if (!rulesOf(chip).writtenRegisters({ eid }, page).isEmpty())
+            out.insert(eid);
+    }
+    return out;
+}
+
+QString idList(QList<int> ids, int base)
+{
+    std::sort(ids.begin(), ids.end());
+    QStringList out;
+    for (int id : ids)
+        out.append(QString::number(id, base));
+    return out.join(' ');
+}
+
 // The registers of the page as built, once per chip.
 QMap<int, int> defaultRegisters(const QString &chip)
 {
@@ -363,6 +403,8 @@ private slots:
     void roundTrip();
     void interlockStates_data();
     void interlockStates();
+    void shownGroups_data();
+    void shownGroups();
     void defaultPage_data();
     void defaultPage();
     void unrepresentable_data();
@@ -390,7 +432,7 @@ void TestRegisterImport::roundTrip()
     const QByteArray replay = qgetenv("TAVRO_IMPORT_SEED");
     const int count = qEnvironmentVariableIsSet("TAVRO_IMPORT_SEEDS")
         ? qEnvironmentVariableIntValue("TAVRO_IMPORT_SEEDS")
-        : 5;
+        : kCoveringSeeds;
     const quint32 first = replay.isEmpty() ? 0u : replay.toUInt();
     const quint32 last = replay.isEmpty() ? static_cast<quint32>(qMax(count, 1) - 1) : first;
 
@@ -399,7 +441,10 @@ void TestRegisterImport::roundTrip()
     const Catalogue catalogue(probe->chipInfo().cid);
     probe.reset();
 
-    // Seed 0 is the page as built.
+    // Seed 0 is the page as built. Every item whose rule writes a register
+    // must have written it with a value other than its default on some page,
+    // or a rule the import gets wrong could go unseen.
+    QSet<int> untried = writingItems(chip, catalogue);
     for (quint32 seed = first; seed <= last; ++seed) {
         QRandomGenerator rng(seed);
         auto source = openChip(chip);
@@ -409,7 +454,15 @@ void TestRegisterImport::roundTrip()
             = roundTripFailure(chip, catalogue, source->chipPage(), source->collectRegData());
         QVERIFY2(failure.isEmpty(),
             qPrintable(QString("%1 seed %2 (TAVRO_IMPORT_SEED=%2)\n").arg(chip).arg(seed) + failure));
+        const SettingsModel *model = source->model();
+        for (int eid : untried.values()) {
+            if (!model->writtenBy(eid).isEmpty() && model->value(eid) != model->defaultValue(eid))
+                untried.remove(eid);
+        }
     }
+    if (replay.isEmpty() && count >= kCoveringSeeds)
+        QVERIFY2(
+            untried.isEmpty(), qPrintable("never edited and converted: " + idList(untried.values(), 16)));
 }
 
 void TestRegisterImport::interlockStates_data()
@@ -442,6 +495,50 @@ void TestRegisterImport::interlockStates()
     const QString failure
         = roundTripFailure("KQ3530A", catalogue, source->chipPage(), source->collectRegData());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestRegisterImport::shownGroups_data()
+{
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("edits");
+
+    QTest::newRow("KQ3530A FSK packet") << "KQ3530A"
+                                        << "";
+    QTest::newRow("KQ3530A OOK packet") << "KQ3530A"
+                                        << "0102=1";
+    QTest::newRow("KQ3530A FSK direct") << "KQ3530A"
+                                        << "1000=0";
+    QTest::newRow("KQ3530A OOK direct") << "KQ3530A"
+                                        << "0102=1 1000=0";
+    QTest::newRow("KQ3530A OOK, back to packet") << "KQ3530A"
+                                                 << "1000=0 0102=1 1000=1";
+    QTest::newRow("KQ3510A") << "KQ3510A"
+                             << "";
+}
+
+// The chip's rules decide on their own which groups convert (the reverse
+// conversion checks its pages with them); the page takes its tab pages from
+// the database and the interlocks. Both must agree, and every item must lie
+// in the group its id names.
+void TestRegisterImport::shownGroups()
+{
+    QFETCH(QString, chip);
+    QFETCH(QString, edits);
+    auto widget = openChip(chip);
+    QVERIFY(widget);
+    SettingsModel *model = widget->model();
+    for (const QString &edit : edits.split(' ', Qt::SkipEmptyParts))
+        model->setText(edit.section('=', 0, 0).toInt(nullptr, 16), edit.section('=', 1));
+
+    ValuePage page;
+    for (int eid : model->eids()) {
+        page.values.insert(eid, model->value(eid));
+        if (!model->isEnabled(eid))
+            page.off.insert(eid);
+        QCOMPARE(kq3530a::groupOf(eid), model->itemInfo(eid).gid);
+    }
+    QCOMPARE(
+        idList(rulesOf(chip).shownGroups(page).values(), 10), idList(model->takingPartGroups().values(), 10));
 }
 
 void TestRegisterImport::defaultPage_data()

@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 Q_DECLARE_METATYPE(PinSlot)
@@ -117,6 +118,9 @@ void TestRules::synthesis_data()
                                 << 0x29 << 0x5C << 0xB8;
     QTest::newRow("600.1 full") << 600.1f << 26.0f << false << 26000000 << 600439968u << 23u << 0xFC << 0x68
                                 << 0x0C << 0x30 << 0x5C;
+    // The first carrier above 600 MHz takes the full reference.
+    QTest::newRow("600+ full") << std::nextafter(600.0f, 1000.0f) << 26.0f << false << 26000000 << 600340064u
+                               << 23u << 0xFC << 0x68 << 0x15 << 0x2E << 0x5C;
     QTest::newRow("915/24") << 915.0f << 24.0f << false << 24000000 << 915340000u << 38u << 0xFC << 0x68
                             << 0x41 << 0x47 << 0x98;
 }
@@ -172,6 +176,7 @@ void TestRules::narrowOffset_data()
 
     QTest::newRow("FSK") << 0 << 10.0f << false;
     QTest::newRow("OOK 120") << 1 << 120.0f << true;
+    QTest::newRow("OOK above 120") << 1 << std::nextafter(120.0f, 1000.0f) << false;
     QTest::newRow("OOK 120.1") << 1 << 120.1f << false;
     QTest::newRow("OOK 0") << 1 << 0.0f << true;
 }
@@ -190,12 +195,19 @@ void TestRules::fskRate_data()
     QTest::addColumn<int>("reg28");
 
     // Crystal 26 MHz: 26000 // d = 101, 203, 406, 812, 1625. Image B reg 14 = 42.
+    // Each band up to the last float below its end, the next from its start.
     QTest::newRow("2.4 /256") << 2.4f << 0x52 << 42;
     QTest::newRow("0.5 /256") << 0.5f << 0x52 << 202;
+    QTest::newRow("below 3 /256") << std::nextafter(3.0f, 0.0f) << 0x52 << 33;
     QTest::newRow("3 /128") << 3.0f << 0x42 << 67;
     QTest::newRow("4.8 /128") << 4.8f << 0x42 << 42;
+    QTest::newRow("below 5 /128") << std::nextafter(5.0f, 0.0f) << 0x42 << 40;
+    QTest::newRow("5 /64") << 5.0f << 0x32 << 81;
     QTest::newRow("9.6 /64") << 9.6f << 0x32 << 42;
+    QTest::newRow("below 10 /64") << std::nextafter(10.0f, 0.0f) << 0x32 << 40;
+    QTest::newRow("10 /32") << 10.0f << 0x22 << 81;
     QTest::newRow("19.2 /32") << 19.2f << 0x22 << 42;
+    QTest::newRow("below 20 /32") << std::nextafter(20.0f, 0.0f) << 0x22 << 40;
     QTest::newRow("20 /16") << 20.0f << 0x12 << 81;
     QTest::newRow("300 /16") << 300.0f << 0x12 << 5;
     QTest::newRow("0 divides by zero") << 0.0f << 0x52 << 0;
@@ -220,13 +232,29 @@ void TestRules::ookRate_data()
     const Writes usual { 23, 15, 9, 19, 19, 18, 17, 16, 28 };
     // Start: image A (reg 23 D7, 15 A0, 9 C0) with reg 19 = 8F, whose low
     // two bits the second write of reg 19 clears. L = 26000.
+    // Each band up to the last float below its end, the next from its start.
+    auto below = [](float end) { return std::nextafter(end, 0.0f); };
     QTest::newRow("1.2") << 1.2f << QVector<int> { 0xE7, 0x00, 0xC0, 0x98, 0x03, 0x52, 0xC8, 42 } << low;
+    QTest::newRow("below 2") << below(2) << QVector<int> { 0xE7, 0x00, 0xC0, 0x98, 0x03, 0x52, 0xC8, 25 }
+                             << low;
     QTest::newRow("2") << 2.0f << QVector<int> { 0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 203 } << usual;
     QTest::newRow("4.8") << 4.8f << QVector<int> { 0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 84 } << usual;
+    QTest::newRow("below 15") << below(15) << QVector<int> { 0xD7, 0x60, 0xC0, 0x98, 0x03, 0x52, 0xC8, 27 }
+                              << usual;
     QTest::newRow("15") << 15.0f << QVector<int> { 0xD7, 0x60, 0x80, 0x8C, 0x00, 0x69, 0xF6, 54 } << usual;
+    QTest::newRow("below 30") << below(30) << QVector<int> { 0xD7, 0x60, 0x80, 0x8C, 0x00, 0x69, 0xF6, 27 }
+                              << usual;
+    QTest::newRow("30") << 30.0f << QVector<int> { 0xD7, 0x60, 0x40, 0x84, 0x00, 0x0D, 0x3B, 54 } << usual;
     QTest::newRow("38.4") << 38.4f << QVector<int> { 0xD7, 0x60, 0x40, 0x84, 0x00, 0x0D, 0x3B, 42 } << usual;
+    QTest::newRow("below 60") << below(60) << QVector<int> { 0xD7, 0x60, 0x40, 0x84, 0x00, 0x0D, 0x3B, 27 }
+                              << usual;
+    QTest::newRow("60") << 60.0f << QVector<int> { 0xD7, 0x60, 0x00, 0x80, 0x00, 0x01, 0x99, 54 } << usual;
     QTest::newRow("100") << 100.0f << QVector<int> { 0xD7, 0x60, 0x00, 0x80, 0x00, 0x01, 0x99, 32 } << usual;
+    QTest::newRow("below 120") << below(120) << QVector<int> { 0xD7, 0x60, 0x00, 0x80, 0x00, 0x01, 0x99, 27 }
+                               << usual;
     QTest::newRow("120") << 120.0f << QVector<int> { 0xD7, 0x20, 0x00, 0x80, 0x00, 0x02, 0xCB, 27 } << usual;
+    QTest::newRow("below 200") << below(200) << QVector<int> { 0xD7, 0x20, 0x00, 0x80, 0x00, 0x02, 0xCB, 16 }
+                               << usual;
     QTest::newRow("200") << 200.0f << QVector<int> { 0xD7, 0x00, 0x00, 0x80, 0x00, 0x02, 0xCB, 16 } << usual;
 }
 
@@ -252,7 +280,12 @@ void TestRules::dividerChoice_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("prescaler");
 
+    // The prescaler must come out 2 to 15.
     QTest::newRow("first divider") << 26.43f << 7 << 3;
+    QTest::newRow("first divider, smallest") << 16.0f << 7 << 2;
+    QTest::newRow("below the smallest") << std::nextafter(16.0f, 0.0f) << 15 << 0;
+    QTest::newRow("first divider, largest") << std::nextafter(128.0f, 0.0f) << 7 << 15;
+    QTest::newRow("second divider, from 128") << 128.0f << 8 << 14;
     QTest::newRow("second divider") << 130.0f << 8 << 14;
     QTest::newRow("last fits") << 255.0f << 15 << 15;
     QTest::newRow("too large") << 256.0f << 15 << 16;
@@ -305,6 +338,7 @@ void TestRules::periods_data()
     QTest::addColumn<int>("prescaler");
     QTest::addColumn<QVector<int>>("expected"); // reg 14, 10, 11, 12, 13, 87, 88, 89, 90
 
+    const QVector<bool> one { true, false, false, false };
     const QVector<bool> two { true, true, false, false };
     // Image B: reg 14 = 42, reg 10..13 = 01 00 FF FF, reg 87..90 = FF.
     // 1 and 1000 fit prescaler 1: counts 32 and 32000, stored less one.
@@ -322,6 +356,29 @@ void TestRules::periods_data()
     QTest::newRow("disabled large") << QVector<float> { 1, 40000, 0, 0 }
                                     << QVector<bool> { true, false, false, false } << 0
                                     << QVector<int> { 0x40, 0x1F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    // A prescaler fits when every count is 2 to 65534 (ms * 32 / prescaler).
+    QTest::newRow("count 65534 fits") << QVector<float> { 2047.9375f, 0, 0,
+        0 } << one << 0 << QVector<int> { 0x40, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("count 65535 takes the next") << QVector<float> { 2047.96875f, 0, 0,
+        0 } << one << 1 << QVector<int> { 0x41, 0xFE, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("count 2 fits") << QVector<float> { 0.0625f, 0, 0, 0 } << one << 0
+                                  << QVector<int> { 0x40, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("count 1 fits none") << QVector<float> { 0.03125f, 0, 0,
+        0 } << one << -1 << QVector<int> { 0x42, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    // The fallback's prescaler 16 gives 1 ms for the shortest period: taken
+    // while that is within 10 %, up to the float below 1 / 0.9.
+    QTest::newRow("fallback within 10 %") << QVector<float> { 1.11111104f, 40000, 0,
+        0 } << two << 15 << QVector<int> { 0x4F, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("fallback beyond 10 %") << QVector<float> { 1.11111116f, 40000, 0,
+        0 } << two << -1 << QVector<int> { 0x42, 0x0A, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    // Stored counts (ms * 32 / prescaler - 1) end at 65535; the kept prescaler
+    // 3 gives 65535 for 6144 ms and 65536 for 6144.09375 ms.
+    QTest::newRow("stored count 65535") << QVector<float> { 6144, 0.05f, 0,
+        0 } << two << -1 << QVector<int> { 0x42, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("stored count 65536 saturates") << QVector<float> { 6144.09375f, 0.05f, 0,
+        0 } << two << -1 << QVector<int> { 0x42, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF };
+    QTest::newRow("stored count 65534") << QVector<float> { 6143.90625f, 0.05f, 0,
+        0 } << two << -1 << QVector<int> { 0x42, 0xFE, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF };
     // Enabled zero periods count -1, which saturates.
     QTest::newRow("all four") << QVector<float> { 100, 10, 0, 2.5f }
                               << QVector<bool> { true, true, true, true } << 0
