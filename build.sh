@@ -15,7 +15,7 @@ PACKAGES=(
     qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libsodium-dev libzip-dev sqlite3
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     python3 iputils-ping ccache
     dpkg-dev desktop-file-utils appstream
 )
@@ -61,7 +61,9 @@ test)
     install_packages
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs")
-    CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_FUZZ=ON
+    # Benchmarks measure the normal build; under the sanitizers they would
+    # measure the sanitizers.
+    CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_FUZZ=ON -DTAVRO_BENCH=OFF
     # Leaks are not looked for in the programs under test; the fuzz runs set
     # their own options and do (tavro_fuzz_leak_checks, cmake/lsan-suppressions.txt).
     (cd build-asan && QT_QPA_PLATFORM=offscreen \

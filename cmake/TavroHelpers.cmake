@@ -1,11 +1,71 @@
+# LLVM's linker where it is installed: it links a test program in a fifth of
+# the time the default one takes, and a build links over a hundred of them.
+option(TAVRO_LLD "Link with LLVM's linker (ld.lld) when it is installed" ON)
+if(TAVRO_LLD)
+    find_program(TAVRO_LLD_PROGRAM ld.lld)
+endif()
+
 # Warnings and sanitizer flags for every target of the project.
 function(tavro_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TAVRO_LLD AND TAVRO_LLD_PROGRAM)
+        target_link_options(${target} PRIVATE -fuse-ld=lld)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_DEPRECATED_WARNINGS)
     if(TAVRO_SANITIZE)
-        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        # Line tables are all a sanitizer's report needs of the debug
+        # information, at a fraction of the compile and link time.
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+            $<$<CXX_COMPILER_ID:Clang>:-gline-tables-only>)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
+endfunction()
+
+# The Qt headers that most files include (cmake/tavro_pch.h) are compiled once
+# per build, by the anchor target tavro_qt_pch, and every library, program and
+# test made by the functions below reuses that one header image instead of
+# parsing QtCore and the widgets again in each file. The anchor defines only
+# what every target defines (QT_CORE_LIB and the project's own switches): a
+# compiler refuses an image made with a switch the reusing file lacks. Fuzz
+# targets, with instrumentation flags of their own, compile as before.
+#
+# Only clang: its header image loads in a moment, and it shortens the
+# sanitizer build by a fifth. GCC's image of the same headers is 200 MB and
+# takes over a second to load into every file, as long as parsing what most
+# files need: measured, it made the normal build slower, not faster.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(pch_default ON)
+else()
+    set(pch_default OFF)
+endif()
+option(TAVRO_PCH "Precompile the Qt headers once for the whole build" ${pch_default})
+if(TAVRO_PCH)
+    add_library(tavro_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/tavro_pch.cpp)
+    target_link_libraries(tavro_qt_pch PRIVATE Qt5::Core)
+    foreach(module Gui Widgets Sql)
+        target_include_directories(tavro_qt_pch PRIVATE $<TARGET_PROPERTY:Qt5::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    set_target_properties(tavro_qt_pch PROPERTIES AUTOMOC OFF)
+    tavro_target_defaults(tavro_qt_pch)
+    target_precompile_headers(tavro_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/tavro_pch.h)
+endif()
+
+function(tavro_use_pch target)
+    if(TAVRO_PCH)
+        target_precompile_headers(${target} REUSE_FROM tavro_qt_pch)
+        # The file that gathers a target's generated moc code is often empty;
+        # loading the whole header image for it costs more than it saves.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
+# Coverage feedback for a fuzz target in a library the program uses too. The
+# instrumentation is part of what a header image is compiled for, so such a
+# library compiles without the shared one.
+function(tavro_fuzz_coverage target)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # tavro_add_library(NAME SOURCES ... LIBS ...)
@@ -15,6 +75,7 @@ function(tavro_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     tavro_target_defaults(${name})
+    tavro_use_pch(${name})
 endfunction()
 
 # tavro_add_test(NAME SOURCES ... LIBS ... [TIMEOUT seconds] [LABELS ...])
@@ -26,6 +87,11 @@ function(tavro_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     tavro_target_defaults(${name})
+    tavro_use_pch(${name})
+    # A test's own code needs neither the optimiser nor more debug
+    # information than the lines of a backtrace (the code under test keeps
+    # its own flags): together they are a third of its compile time.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
     if(NOT ARG_TIMEOUT)
