@@ -7,6 +7,10 @@ PageValues::~PageValues() = default;
 
 namespace kq3530a {
 
+// One case per setting of the chip, in the order of their ids: the table of
+// the chip's rules, longer than a function should be because the chip has
+// that many settings, and easier to check against the database as one switch
+// than spread over functions.
 ItemRule convertItem(int eid, const PageValues &page, RegisterFile &regs)
 {
     const QString text = page.value(eid);

@@ -307,120 +307,138 @@ bool isIndex(const QString &text, int count)
 
 } // namespace
 
-RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMap<int, QString> &unmapped)
+namespace {
+
+// The reverse of the KQ3530A page, one part of the page at a time: the
+// settings the map's registers call for go into a page of values (page),
+// the registers no allowed value gives into the screen. The phases run in
+// this order because each reads what the earlier ones solved: the rate before
+// the frequency and deviation, everything before the order of the steps.
+class Kq3530aSolver
 {
-    RegisterImport result;
-    if (registers.isEmpty())
-        return result;
-
-    // The modulation decides the image the rest is measured against.
-    const bool ook = (registers.value(3) & 0x02) != 0;
-    const QMap<int, int> image = kq3530aDefaultImage(ook);
-    Screen screen(registers, image, QStringLiteral("KQ3530A"));
-    const QMap<int, int> &t = screen.target();
-    const bool packet = (t.value(23) & 0x80) != 0;
-    const bool wor = (t.value(3) & 0x80) != 0;
-    const bool uart = packet && (t.value(3) & 0x01) != 0;
-    const bool extension = packet && wor && (t.value(86) & 0x04) != 0;
-    const int wakeUp = t.value(86) & 0x03;
-
-    // The page the settings make: its values, and the items the interlocks
-    // (Kq3530aLogic, the database's item links) leave switched off on the
-    // paths the settings take: the extension outside packet mode with
-    // wake-on-radio, the windows and the timeout as solved below, a pin
-    // locked for the UART. The chip's rules then convert it as the settings
-    // model does (itemrules.h); test_registerimport's random pages and
-    // interlock paths fail when this view and the model's disagree.
-    ValuePage page;
-    page.values.insert(Modulation, number(ook ? 1 : 0));
-    page.values.insert(DataMode, number(packet ? 1 : 0));
-
-    // Settings without a register: as given.
-    const QString crystalText = unmapped.value(Crystal);
-    const bool haveCrystal = isCrystalText(crystalText);
-    if (haveCrystal)
-        page.values.insert(Crystal, crystalText);
-    if (isIndex(unmapped.value(SupplyVoltage), kSupplyOptions))
-        page.values.insert(SupplyVoltage, unmapped.value(SupplyVoltage));
-    page.values.insert(BitOrder, isIndex(unmapped.value(BitOrder), 2) ? unmapped.value(BitOrder) : number(0));
-
-    // Rate, then the frequency (its offset follows the OOK rate) and the
-    // deviation (its divider follows the FSK rate).
-    const QString noCrystal = QStringLiteral("needs the crystal (item 0x0101)");
-    const QString noRate = QStringLiteral("no data rate gives these rate settings");
-    std::optional<QString> rate;
-    if (!haveCrystal) {
-        screen.reject(ook ? writtenBy({ Frequency, DataRate }, page)
-                          : writtenBy({ Frequency, DataRate, Deviation }, page),
-            noCrystal);
-        if (uart)
-            screen.reject(writtenBy({ BaudRate }, page), noCrystal);
-    } else if (!ook) {
-        const FskRate fsk = solveFskRate(t, kq3530a::convertItem, page, true);
-        rate = fsk.rate;
-        if (!rate)
-            screen.reject(writtenBy({ DataRate }, page), noRate);
-        if (fsk.deviation)
-            page.values.insert(Deviation, *fsk.deviation);
-        else
-            screen.reject(writtenBy({ Deviation }, page), QStringLiteral("no deviation gives this divider"));
-    } else {
-        rate = solveOokRate(t, page, (t.value(41) & 0x08) != 0);
-        if (!rate)
-            rate = solveOokRate(t, page, std::nullopt);
-        if (!rate)
-            screen.reject(writtenBy({ DataRate }, page), noRate);
+public:
+    Kq3530aSolver(const QMap<int, int> &registers, const QMap<int, QString> &unmapped)
+        : ook((registers.value(3) & 0x02) != 0)
+        , image(kq3530aDefaultImage(ook))
+        , screen(registers, image, QStringLiteral("KQ3530A"))
+        , t(screen.target())
+        , packet((t.value(23) & 0x80) != 0)
+        , wor((t.value(3) & 0x80) != 0)
+        , uart(packet && (t.value(3) & 0x01) != 0)
+        , extension(packet && wor && (t.value(86) & 0x04) != 0)
+        , wakeUp(t.value(86) & 0x03)
+    {
+        page.values.insert(Modulation, number(ook ? 1 : 0));
+        page.values.insert(DataMode, number(packet ? 1 : 0));
+        // Settings without a register: as given.
+        const QString crystalText = unmapped.value(Crystal);
+        haveCrystal = isCrystalText(crystalText);
+        if (haveCrystal)
+            page.values.insert(Crystal, crystalText);
+        if (isIndex(unmapped.value(SupplyVoltage), kSupplyOptions))
+            page.values.insert(SupplyVoltage, unmapped.value(SupplyVoltage));
+        page.values.insert(
+            BitOrder, isIndex(unmapped.value(BitOrder), 2) ? unmapped.value(BitOrder) : number(0));
     }
-    if (rate)
-        page.values.insert(DataRate, *rate);
-    if (haveCrystal) {
-        if (ook && !rate) {
-            screen.reject(
-                writtenBy({ Frequency }, page), QStringLiteral("the frequency offset follows the data rate"));
-        } else if (const auto f = solveFrequency(t, kq3530a::convertItem, page,
-                       usesNarrowOffset(page.toInt(Modulation), page.toFloat(DataRate)))) {
-            page.values.insert(Frequency, *f);
+
+    RegisterImport run()
+    {
+        solveRadio();
+        solveFields();
+        if (packet)
+            solvePacket();
+        solveDutyPeriods();
+        solvePinFunctions();
+        RegisterImport result;
+        result.rejected = screen.rejected(kKq3530aRules.convertPage(page));
+        result.settings = steps();
+        return result;
+    }
+
+private:
+    void solveRadio()
+    {
+        // Rate, then the frequency (its offset follows the OOK rate) and the
+        // deviation (its divider follows the FSK rate).
+        const QString noCrystal = QStringLiteral("needs the crystal (item 0x0101)");
+        const QString noRate = QStringLiteral("no data rate gives these rate settings");
+        if (!haveCrystal) {
+            screen.reject(ook ? writtenBy({ Frequency, DataRate }, page)
+                              : writtenBy({ Frequency, DataRate, Deviation }, page),
+                noCrystal);
+            if (uart)
+                screen.reject(writtenBy({ BaudRate }, page), noCrystal);
+        } else if (!ook) {
+            const FskRate fsk = solveFskRate(t, kq3530a::convertItem, page, true);
+            rate = fsk.rate;
+            if (!rate)
+                screen.reject(writtenBy({ DataRate }, page), noRate);
+            if (fsk.deviation)
+                page.values.insert(Deviation, *fsk.deviation);
+            else
+                screen.reject(
+                    writtenBy({ Deviation }, page), QStringLiteral("no deviation gives this divider"));
         } else {
-            screen.reject(
-                writtenBy({ Frequency }, page), QStringLiteral("no frequency gives these synthesizer words"));
+            rate = solveOokRate(t, page, (t.value(41) & 0x08) != 0);
+            if (!rate)
+                rate = solveOokRate(t, page, std::nullopt);
+            if (!rate)
+                screen.reject(writtenBy({ DataRate }, page), noRate);
+        }
+        if (rate)
+            page.values.insert(DataRate, *rate);
+        if (haveCrystal) {
+            if (ook && !rate) {
+                screen.reject(writtenBy({ Frequency }, page),
+                    QStringLiteral("the frequency offset follows the data rate"));
+            } else if (const auto f = solveFrequency(t, kq3530a::convertItem, page,
+                           usesNarrowOffset(page.toInt(Modulation), page.toFloat(DataRate)))) {
+                page.values.insert(Frequency, *f);
+            } else {
+                screen.reject(writtenBy({ Frequency }, page),
+                    QStringLiteral("no frequency gives these synthesizer words"));
+            }
         }
     }
 
-    // Plain fields.
-    page.values.insert(LnaGain, number(t.value(35) == 0x1F ? 1 : 0));
-    if (ook) {
-        page.values.insert(OokBandwidth, number(t.value(41) & 0x03));
-        page.values.insert(PeakDetector, number((t.value(14) & 0x80) != 0 ? 1 : 0));
-    } else {
-        page.values.insert(FskBandwidth, number(t.value(41) & 0x03));
-        page.values.insert(Afc, number((t.value(29) & 0x20) != 0 ? 0 : 1));
-        page.values.insert(DataSlicer, number((t.value(9) >> 3) & 0x03));
+    void solveFields()
+    {
+        // Plain fields.
+        page.values.insert(LnaGain, number(t.value(35) == 0x1F ? 1 : 0));
+        if (ook) {
+            page.values.insert(OokBandwidth, number(t.value(41) & 0x03));
+            page.values.insert(PeakDetector, number((t.value(14) & 0x80) != 0 ? 1 : 0));
+        } else {
+            page.values.insert(FskBandwidth, number(t.value(41) & 0x03));
+            page.values.insert(Afc, number((t.value(29) & 0x20) != 0 ? 0 : 1));
+            page.values.insert(DataSlicer, number((t.value(9) >> 3) & 0x03));
+        }
+        page.values.insert(WakeOnRadio, number(wor ? 1 : 0));
+        page.values.insert(WakeUpCondition, number(wakeUp));
+        const int halfDecibels = t.value(85);
+        if (halfDecibels % 2 == 0 && halfDecibels <= 254)
+            page.values.insert(RssiThreshold, halfDecibels == 0 ? number(0) : number(-halfDecibels / 2));
+        else
+            screen.reject(writtenBy({ RssiThreshold }, page),
+                QStringLiteral("the RSSI threshold is an even number of half decibels"));
+        static const int lengths[8] = { -1, -1, 0, -1, 1, -1, 2, 3 }; // reg 19 bits 7..5 to option
+        const int preamble = lengths[(t.value(19) >> 5) & 7];
+        if (preamble >= 0) {
+            page.values.insert(WorPreambleLength, number(preamble));
+            page.values.insert(PreambleLength, number(preamble));
+        } else {
+            screen.reject(
+                writtenBy({ PreambleLength }, page), QStringLiteral("no preamble length gives bits 7..5"));
+        }
+        page.values.insert(RxWindowExtension, number(extension ? 1 : 0));
+        if (!(packet && wor))
+            page.off.insert(RxWindowExtension);
+        page.values.insert(SleepAfterPacket, number((t.value(86) & 0x08) != 0 ? 1 : 0));
+        page.values.insert(SleepClockCalibration, number(t.value(39) & 0x01));
     }
-    page.values.insert(WakeOnRadio, number(wor ? 1 : 0));
-    page.values.insert(WakeUpCondition, number(wakeUp));
-    const int halfDecibels = t.value(85);
-    if (halfDecibels % 2 == 0 && halfDecibels <= 254)
-        page.values.insert(RssiThreshold, halfDecibels == 0 ? number(0) : number(-halfDecibels / 2));
-    else
-        screen.reject(writtenBy({ RssiThreshold }, page),
-            QStringLiteral("the RSSI threshold is an even number of half decibels"));
-    static const int lengths[8] = { -1, -1, 0, -1, 1, -1, 2, 3 }; // reg 19 bits 7..5 to option
-    const int preamble = lengths[(t.value(19) >> 5) & 7];
-    if (preamble >= 0) {
-        page.values.insert(WorPreambleLength, number(preamble));
-        page.values.insert(PreambleLength, number(preamble));
-    } else {
-        screen.reject(
-            writtenBy({ PreambleLength }, page), QStringLiteral("no preamble length gives bits 7..5"));
-    }
-    page.values.insert(RxWindowExtension, number(extension ? 1 : 0));
-    if (!(packet && wor))
-        page.off.insert(RxWindowExtension);
-    page.values.insert(SleepAfterPacket, number((t.value(86) & 0x08) != 0 ? 1 : 0));
-    page.values.insert(SleepClockCalibration, number(t.value(39) & 0x01));
 
-    // Packet handler.
-    if (packet) {
+    void solvePacket()
+    {
         const bool longWord = (t.value(23) & 0x40) != 0;
         page.values.insert(SyncWordLength, number(longWord ? 1 : 0));
         const quint32 bits = static_cast<quint32>(t.value(24)) | (static_cast<quint32>(t.value(25)) << 8)
@@ -450,114 +468,152 @@ RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMa
                 writtenBy({ PayloadLength }, page), QStringLiteral("the payload length is 1 to 255"));
     }
 
-    // The four periods, and which of their items the interlocks leave
-    // enabled: the page's starting state first.
-    std::optional<std::array<QString, 4>> periods;
-    Windows windows = kRxOnly;
-    bool timeout = packet && wor;
-    for (const Windows &w : { kRxOnly, kLongOnly, kBoth }) {
-        // Setting the extension last evaluates the windows once more.
-        if (extension && (wakeUp == 0 ? !(w == kLongOnly) : !w.rx))
-            continue;
-        QVector<bool> timeouts { packet && wor };
-        if (packet && !wor)
-            timeouts.append(true);
-        for (bool to : timeouts) {
-            periods = solvePeriods(t, { true, w.rx, to, w.longRx }, image);
-            if (periods) {
-                windows = w;
-                timeout = to;
-                break;
+    void solveDutyPeriods()
+    {
+        // The four periods, and which of their items the interlocks leave
+        // enabled: the page's starting state first.
+        timeout = packet && wor;
+        for (const Windows &w : { kRxOnly, kLongOnly, kBoth }) {
+            // Setting the extension last evaluates the windows once more.
+            if (extension && (wakeUp == 0 ? !(w == kLongOnly) : !w.rx))
+                continue;
+            QVector<bool> timeouts { packet && wor };
+            if (packet && !wor)
+                timeouts.append(true);
+            for (bool to : timeouts) {
+                periods = solvePeriods(t, { true, w.rx, to, w.longRx }, image);
+                if (periods) {
+                    windows = w;
+                    timeout = to;
+                    break;
+                }
             }
+            if (periods)
+                break;
         }
-        if (periods)
-            break;
-    }
-    if (periods) {
-        const std::array<bool, 4> enabled { true, windows.rx, timeout, windows.longRx };
-        for (int k = 0; k < 4; ++k) {
-            if (enabled[k])
-                page.values.insert(SleepTime + k, (*periods)[k]);
+        if (periods) {
+            const std::array<bool, 4> enabled { true, windows.rx, timeout, windows.longRx };
+            for (int k = 0; k < 4; ++k) {
+                if (enabled[k])
+                    page.values.insert(SleepTime + k, (*periods)[k]);
+            }
+        } else {
+            screen.reject(writtenBy({ SleepTime, RxWindow, PacketTimeout, LongRxTime }, page),
+                QStringLiteral("no periods give these counts with this prescaler"));
         }
-    } else {
-        screen.reject(writtenBy({ SleepTime, RxWindow, PacketTimeout, LongRxTime }, page),
-            QStringLiteral("no periods give these counts with this prescaler"));
-    }
-
-    // Pins.
-    const auto pins = solvePins(t, image, packet, uart);
-    if (pins) {
-        for (int k = 0; k < 3; ++k) {
-            page.values.insert(Gpio1 + k, number(pins->function[k]));
-            if (pins->locked == k + 1)
-                page.off.insert(Gpio1 + k);
-        }
-        if (pins->routing >= 0)
-            page.values.insert(UartTxPin, number(pins->routing));
-        if (pins->dataPin >= 0)
-            page.values.insert(DataOutputPin, number(pins->dataPin));
-    } else {
-        screen.reject(writtenBy({ Gpio1, Gpio2, Gpio3 }, page),
-            QStringLiteral("no pin functions give these pin settings"));
     }
 
-    result.rejected = screen.rejected(kKq3530aRules.convertPage(page));
+    void solvePinFunctions()
+    {
+        // Pins.
+        pins = solvePins(t, image, packet, uart);
+        if (pins) {
+            for (int k = 0; k < 3; ++k) {
+                page.values.insert(Gpio1 + k, number(pins->function[k]));
+                if (pins->locked == k + 1)
+                    page.off.insert(Gpio1 + k);
+            }
+            if (pins->routing >= 0)
+                page.values.insert(UartTxPin, number(pins->routing));
+            if (pins->dataPin >= 0)
+                page.values.insert(DataOutputPin, number(pins->dataPin));
+        } else {
+            screen.reject(writtenBy({ Gpio1, Gpio2, Gpio3 }, page),
+                QStringLiteral("no pin functions give these pin settings"));
+        }
+    }
 
     // The settings, in the order the page needs them (registerimport.h).
-    QVector<ImportSetting> &out = result.settings;
-    auto set = [&out](int eid, const QString &text) { out.append({ eid, text }); };
-    for (int eid : { Crystal, SupplyVoltage, BitOrder }) {
-        if (page.values.contains(eid))
-            set(eid, page.values.value(eid));
-    }
-    set(Modulation, page.values.value(Modulation));
-    const bool detour = !(windows == kRxOnly);
-    if (detour) {
-        set(RxWindowExtension, number(1));
-        if (windows == kBoth)
-            set(WakeUpCondition, number(wakeUp != 0 ? wakeUp : 1));
-        set(WakeOnRadio, number(0));
-    }
-    if (packet && !wor && timeout) {
-        if (!detour)
-            set(WakeOnRadio, number(0));
-        set(DataMode, number(0));
-        set(DataMode, number(1));
-    } else {
-        set(DataMode, page.values.value(DataMode));
-    }
-    set(WakeUpCondition, number(wakeUp));
-    set(WakeOnRadio, number(wor ? 1 : 0));
-    if (packet && wor)
-        set(RxWindowExtension, number(extension ? 1 : 0));
-
-    // The rest in ascending eid; the UART's steps come at its place even
-    // when its tab is not shown (a pin locked in direct mode).
-    static const QSet<int> placed { Crystal, SupplyVoltage, BitOrder, Modulation, DataMode, WakeUpCondition,
-        WakeOnRadio, RxWindowExtension, BaudRate, UartTxPin };
-    const QSet<int> groups = kq3530a::shownGroups(page);
-    std::set<int> rest(page.values.keyBegin(), page.values.keyEnd());
-    rest.insert(UartOutput);
-    for (int eid : rest) {
-        if (eid == UartOutput) {
-            const int locked = pins ? pins->locked : 0;
-            if (locked != 0) {
-                // The UART hands "Uart Tx" to the routed pin and locks it;
-                // the routing may then move on without moving the lock.
-                set(UartTxPin, number(locked - 1));
-                set(UartOutput, number(1));
-            } else if (packet) {
-                set(UartOutput, number(uart ? 1 : 0));
-            }
-            if (uart && page.values.contains(BaudRate))
-                set(BaudRate, page.values.value(BaudRate));
-            if (uart && pins && pins->routing != locked - 1)
-                set(UartTxPin, number(pins->routing));
-            continue;
+    QVector<ImportSetting> steps() const
+    {
+        QVector<ImportSetting> out;
+        auto set = [&out](int eid, const QString &text) { out.append({ eid, text }); };
+        for (int eid : { Crystal, SupplyVoltage, BitOrder }) {
+            if (page.values.contains(eid))
+                set(eid, page.values.value(eid));
         }
-        if (placed.contains(eid) || !page.isOn(eid) || !groups.contains(groupOf(eid)))
-            continue;
-        set(eid, page.values.value(eid));
+        set(Modulation, page.values.value(Modulation));
+        const bool detour = !(windows == kRxOnly);
+        if (detour) {
+            set(RxWindowExtension, number(1));
+            if (windows == kBoth)
+                set(WakeUpCondition, number(wakeUp != 0 ? wakeUp : 1));
+            set(WakeOnRadio, number(0));
+        }
+        if (packet && !wor && timeout) {
+            if (!detour)
+                set(WakeOnRadio, number(0));
+            set(DataMode, number(0));
+            set(DataMode, number(1));
+        } else {
+            set(DataMode, page.values.value(DataMode));
+        }
+        set(WakeUpCondition, number(wakeUp));
+        set(WakeOnRadio, number(wor ? 1 : 0));
+        if (packet && wor)
+            set(RxWindowExtension, number(extension ? 1 : 0));
+
+        // The rest in ascending eid; the UART's steps come at its place even
+        // when its tab is not shown (a pin locked in direct mode).
+        static const QSet<int> placed { Crystal, SupplyVoltage, BitOrder, Modulation, DataMode,
+            WakeUpCondition, WakeOnRadio, RxWindowExtension, BaudRate, UartTxPin };
+        const QSet<int> groups = kq3530a::shownGroups(page);
+        std::set<int> rest(page.values.keyBegin(), page.values.keyEnd());
+        rest.insert(UartOutput);
+        for (int eid : rest) {
+            if (eid == UartOutput) {
+                const int locked = pins ? pins->locked : 0;
+                if (locked != 0) {
+                    // The UART hands "Uart Tx" to the routed pin and locks it;
+                    // the routing may then move on without moving the lock.
+                    set(UartTxPin, number(locked - 1));
+                    set(UartOutput, number(1));
+                } else if (packet) {
+                    set(UartOutput, number(uart ? 1 : 0));
+                }
+                if (uart && page.values.contains(BaudRate))
+                    set(BaudRate, page.values.value(BaudRate));
+                if (uart && pins && pins->routing != locked - 1)
+                    set(UartTxPin, number(pins->routing));
+                continue;
+            }
+            if (placed.contains(eid) || !page.isOn(eid) || !groups.contains(groupOf(eid)))
+                continue;
+            set(eid, page.values.value(eid));
+        }
+        return out;
     }
-    return result;
+
+    const bool ook;
+    const QMap<int, int> image;
+    Screen screen;
+    const QMap<int, int> &t;
+    const bool packet;
+    const bool wor;
+    const bool uart;
+    const bool extension;
+    const int wakeUp;
+    bool haveCrystal = false;
+    // The page the settings make: its values, and the items the interlocks
+    // (Kq3530aLogic, the database's item links) leave switched off on the
+    // paths the settings take: the extension outside packet mode with
+    // wake-on-radio, the windows and the timeout as solved below, a pin
+    // locked for the UART. The chip's rules then convert it as the settings
+    // model does (itemrules.h); test_registerimport's random pages and
+    // interlock paths fail when this view and the model's disagree.
+    ValuePage page;
+    std::optional<QString> rate;
+    std::optional<std::array<QString, 4>> periods;
+    Windows windows = kRxOnly;
+    bool timeout = false;
+    std::optional<Pins> pins;
+};
+
+} // namespace
+
+RegisterImport importKq3530aRegisters(const QMap<int, int> &registers, const QMap<int, QString> &unmapped)
+{
+    if (registers.isEmpty())
+        return RegisterImport();
+    return Kq3530aSolver(registers, unmapped).run();
 }
