@@ -53,10 +53,6 @@ endif()
 function(tavro_use_pch target)
     if(TAVRO_PCH)
         target_precompile_headers(${target} REUSE_FROM tavro_qt_pch)
-        # The file that gathers a target's generated moc code is often empty;
-        # loading the whole header image for it costs more than it saves.
-        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
@@ -68,6 +64,18 @@ function(tavro_fuzz_coverage target)
     set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# A library's files compile together, a few at a time: Qt's headers are then
+# read once per batch instead of once per file, which halves the time of a
+# build from scratch. File-local names must then be unique within a library
+# (a clash is a compile error, and the build catches it). A developer who
+# edits one file often may turn it off (-DTAVRO_UNITY=OFF).
+option(TAVRO_UNITY "Compile the files of each library and test together" ON)
+function(tavro_use_unity target)
+    if(TAVRO_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # tavro_add_library(NAME SOURCES ... LIBS ...)
 function(tavro_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -76,6 +84,7 @@ function(tavro_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     tavro_target_defaults(${name})
     tavro_use_pch(${name})
+    tavro_use_unity(${name})
 endfunction()
 
 # tavro_add_test(NAME SOURCES ... LIBS ... [TIMEOUT seconds] [LABELS ...])
@@ -88,6 +97,7 @@ function(tavro_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     tavro_target_defaults(${name})
     tavro_use_pch(${name})
+    tavro_use_unity(${name})
     # A test's own code needs neither the optimiser nor more debug
     # information than the lines of a backtrace (the code under test keeps
     # its own flags): together they are a third of its compile time.

@@ -34,8 +34,6 @@ constexpr int kPlacementTab = 3;
 
 constexpr int kSetAttempts = 3;
 
-const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
-
 // A damaged database may hold thousands of unusable rows; the page names the
 // first ones, the log every one.
 constexpr int kShownFaults = 8;
@@ -287,7 +285,7 @@ void ChipsWidget::adoptTabPages()
     tabWidget->addTab(standIn, QString());
     for (const TabEntry &entry : qAsConst(tabs)) {
         tabWidget->addTab(entry.widget, entry.tabName);
-        entry.widget->setStyleSheet(kBorderless);
+        entry.widget->setStyleSheet(ChipWidget::kBorderlessBox);
         // The box alone re-reads its rules, which the text alone does not
         // make it do, and lays out its frame and title by them.
         entry.widget->style()->unpolish(entry.widget);
@@ -300,7 +298,7 @@ void ChipsWidget::adoptTabPages()
 void ChipsWidget::applyStyleSheets()
 {
     // Set once the column holds its buttons: they take it unpolished.
-    buttonColumn->setStyleSheet(kBorderless);
+    buttonColumn->setStyleSheet(ChipWidget::kBorderlessBox);
 }
 
 void ChipsWidget::showTabs()

@@ -19,9 +19,8 @@
 #include <tuple>
 
 namespace {
-constexpr int kStackedLayout = 2;
-constexpr int kRowLayout = 1;
-const QString kBorderless = QStringLiteral("QGroupBox{border:none}");
+constexpr int kStackedLayout = EditItem::kStackedLayout;
+constexpr int kRowLayout = EditItem::kRowLayout;
 
 // The conversion sequence of the model, run through the page's virtual
 // operations so that a page's own overrides take part.
@@ -308,7 +307,7 @@ QWidget *ChipWidget::createCompactGroup(int gid)
     QWidget *box = createGroup(gid, kRowLayout, true);
     box->layout()->setSpacing(0);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setStyleSheet(kBorderless);
+    box->setStyleSheet(ChipWidget::kBorderlessBox);
     return box;
 }
 
@@ -316,7 +315,7 @@ QWidget *ChipWidget::createExtraPanel(int index)
 {
     Q_UNUSED(index)
     auto *box = new QGroupBox;
-    box->setStyleSheet(kBorderless);
+    box->setStyleSheet(ChipWidget::kBorderlessBox);
     return box;
 }
 

@@ -53,6 +53,10 @@ class ChipWidget : public QWidget
     Q_OBJECT
 
 public:
+    // The style of a group box drawn without its frame (tab pages, the
+    // compact box's inner boxes, the container's button column).
+    static inline const QString kBorderlessBox = QStringLiteral("QGroupBox{border:none}");
+
     // Loads the chip's settings from the chip database (DbOperator).
     explicit ChipWidget(const ChipInfo &chip, QWidget *parent = nullptr);
     // Shows a model loaded elsewhere (a settings file, the command line's

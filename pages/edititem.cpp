@@ -43,7 +43,6 @@ protected:
         QComboBox::changeEvent(event);
     }
 };
-constexpr int kStackedLayout = 2;
 constexpr int kStackedWidth = 170;
 constexpr int kStackedHeight = 60;
 // A field holds at least a frequency in hertz (nine digits): the 120

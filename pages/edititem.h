@@ -30,6 +30,10 @@ class EditItem : public QWidget
     Q_OBJECT
 
 public:
+    // The two layouts of an item (layoutKind).
+    static constexpr int kRowLayout = 1;
+    static constexpr int kStackedLayout = 2;
+
     // layoutKind 2 stacks the name above the field in an item of fixed
     // size, 170 x 60 or as much larger as its texts and font need; any other
     // kind puts everything on one row without margins. Fields are 120 pixels

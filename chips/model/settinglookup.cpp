@@ -7,8 +7,8 @@
 
 namespace {
 
-// The texts of the settings file, for the translators.
-struct SettingsFile
+// The texts keep the settings file's translation context.
+struct LookupText
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 };
@@ -25,7 +25,7 @@ int findSetting(const SettingsModel &model, const QString &nameOrId, QString *er
         if (model.hasItem(eid))
             return eid;
         if (error)
-            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, nameOrId);
+            *error = LookupText::tr("%1 has no setting %2").arg(model.chip().name, nameOrId);
         return 0;
     }
     QList<int> matches;
@@ -36,12 +36,12 @@ int findSetting(const SettingsModel &model, const QString &nameOrId, QString *er
         return matches.first();
     if (error) {
         if (matches.isEmpty()) {
-            *error = SettingsFile::tr("%1 has no setting named \"%2\"").arg(model.chip().name, nameOrId);
+            *error = LookupText::tr("%1 has no setting named \"%2\"").arg(model.chip().name, nameOrId);
         } else {
             QStringList ids;
             for (int m : qAsConst(matches))
                 ids << hexNumber(m, 4);
-            *error = SettingsFile::tr("\"%1\" names %2 settings (%3); give the item id instead")
+            *error = LookupText::tr("\"%1\" names %2 settings (%3); give the item id instead")
                          .arg(nameOrId)
                          .arg(matches.size())
                          .arg(ids.join(QStringLiteral(", ")));
@@ -54,7 +54,7 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
 {
     if (!model.hasItem(eid)) {
         if (error)
-            *error = SettingsFile::tr("%1 has no setting %2").arg(model.chip().name, hexNumber(eid, 4));
+            *error = LookupText::tr("%1 has no setting %2").arg(model.chip().name, hexNumber(eid, 4));
         return false;
     }
     model.setText(eid, value);
@@ -66,8 +66,8 @@ bool setSetting(SettingsModel &model, int eid, const QString &value, QString *er
         QString allowed = model.allowed(eid);
         if (item.control.listMode)
             allowed = item.control.options.join(QStringLiteral(", "));
-        *error = SettingsFile::tr("%1 (%2): %3; allowed: %4")
-                     .arg(item.info.name, hexNumber(eid, 4), why, allowed);
+        *error
+            = LookupText::tr("%1 (%2): %3; allowed: %4").arg(item.info.name, hexNumber(eid, 4), why, allowed);
     }
     return false;
 }

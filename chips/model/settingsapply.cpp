@@ -12,8 +12,8 @@
 
 namespace {
 
-// The texts of the settings file, for the translators.
-struct SettingsFile
+// The texts keep the settings file's translation context.
+struct ApplyText
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 };
@@ -213,16 +213,16 @@ QStringList matchEntries(const SettingsModel &model, const SettingsDocument &doc
     for (const SettingsDocument::Entry &entry : doc.entries) {
         const SettingItem *item = model.item(entry.eid);
         if (!item) {
-            found << SettingsFile::tr("item %1 (%2) is not a setting of %3")
+            found << ApplyText::tr("item %1 (%2) is not a setting of %3")
                          .arg(hexNumber(entry.eid, 4), entry.name, model.chip().name);
             continue;
         }
         if (item->control.listMode != entry.hasIndex) {
-            found << SettingsFile::tr("item %1 (%2) is %3 on this page")
+            found << ApplyText::tr("item %1 (%2) is %3 on this page")
                          .arg(hexNumber(entry.eid, 4), item->info.name,
                              item->control.listMode
-                                 ? SettingsFile::tr("a list, and the file gives no option index")
-                                 : SettingsFile::tr("a text field, and the file gives an option index"));
+                                 ? ApplyText::tr("a list, and the file gives no option index")
+                                 : ApplyText::tr("a text field, and the file gives an option index"));
             continue;
         }
         byEid.insert(entry.eid, &entry);
@@ -239,12 +239,11 @@ QStringList refusedValues(const SettingsModel &model, const QList<int> &eids, co
         const SettingsDocument::Entry &entry = *byEid.value(eid);
         const SettingItem &item = *model.item(eid);
         if (!holdsEntry(model, entry))
-            found << SettingsFile::tr(
-                "item %1 (%2): the page's rules do not keep \"%3\" here; it reads \"%4\"")
+            found << ApplyText::tr("item %1 (%2): the page's rules do not keep \"%3\" here; it reads \"%4\"")
                          .arg(hexNumber(eid, 4), item.info.name, entry.text, item.text());
     }
     for (const SettingsModel::Problem &p : model.problems())
-        found << SettingsFile::tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);
+        found << ApplyText::tr("%1: \"%2\" is not allowed; allowed: %3").arg(p.label, p.text, p.allowed);
     return found;
 }
 
@@ -258,10 +257,10 @@ QStringList differences(
         const SettingsDocument::Entry &entry = *byEid.value(eid);
         const SettingItem &item = *model.item(eid);
         if (entry.hasEnabled && item.enabled != entry.enabled)
-            differs << SettingsFile::tr("%1 (%2) is switched %3; it was saved switched %4")
+            differs << ApplyText::tr("%1 (%2) is switched %3; it was saved switched %4")
                            .arg(item.info.name, hexNumber(eid, 4),
-                               item.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"),
-                               entry.enabled ? SettingsFile::tr("on") : SettingsFile::tr("off"));
+                               item.enabled ? ApplyText::tr("on") : ApplyText::tr("off"),
+                               entry.enabled ? ApplyText::tr("on") : ApplyText::tr("off"));
     }
     // A chip the database describes only in part converts to nothing, which
     // its page says itself.
@@ -280,7 +279,7 @@ QStringList differences(
         if (data.registers.value(address, -1) != doc.registers.value(address, -1))
             registers << hexNumber(unsigned(address), 2);
     if (!registers.isEmpty())
-        differs << SettingsFile::tr(
+        differs << ApplyText::tr(
             "the settings now convert to other values than when they were saved, in the registers %1")
                        .arg(registers.join(QStringLiteral(", ")));
     return differs;
