@@ -20,7 +20,10 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-namespace {
+// Named rather than file-local: the test object holds one of these types,
+// and a member of a file-local type is a warning once the file is compiled
+// inside another (the build's batches).
+namespace updatedialogtest {
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -195,7 +198,9 @@ bool makeSignedPackage(const QString &version, const QString &outZip, const QStr
     return trustPackage(buildSignedPackage(version, outZip, workDir));
 }
 
-} // namespace
+} // namespace updatedialogtest
+
+using namespace updatedialogtest;
 
 class TestUpdateDialog : public QObject
 {
