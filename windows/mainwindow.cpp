@@ -10,6 +10,7 @@
 #include "dboperator.h"
 #include "exportdialog.h"
 #include "exportread.h"
+#include "hextext.h"
 #include "keyboard.h"
 #include "listwidget.h"
 #include "log.h"
@@ -760,9 +761,9 @@ void MainWindow::importMap(const QMap<int, int> &registers, const QString &sourc
     QStringList lines;
     for (const UnrepresentedRegister &r : imported.unrepresented)
         lines << tr("0x%1 %2 = 0x%3: %4")
-                     .arg(r.address, 2, 16, QLatin1Char('0'))
+                     .arg(hexDigits(r.address, 2))
                      .arg(r.name)
-                     .arg(r.value, 2, 16, QLatin1Char('0'))
+                     .arg(hexDigits(r.value, 2))
                      .arg(r.reason);
     lines << imported.problems;
     // Registers the source left out are no fault, but the user must not take
@@ -771,10 +772,10 @@ void MainWindow::importMap(const QMap<int, int> &registers, const QString &sourc
     for (const AbsentRegister &r : imported.absent)
         absent << (r.value >= 0
                 ? tr("0x%1 %2 = 0x%3")
-                      .arg(r.address, 2, 16, QLatin1Char('0'))
+                      .arg(hexDigits(r.address, 2))
                       .arg(r.name)
-                      .arg(r.value, 2, 16, QLatin1Char('0'))
-                : tr("0x%1 %2: no setting gives it").arg(r.address, 2, 16, QLatin1Char('0')).arg(r.name));
+                      .arg(hexDigits(r.value, 2))
+                : tr("0x%1 %2: no setting gives it").arg(hexDigits(r.address, 2)).arg(r.name));
     QStringList paragraphs;
     if (!lines.isEmpty())
         paragraphs << tr("The page was filled from %1, but it cannot represent these registers:\n\n%2")

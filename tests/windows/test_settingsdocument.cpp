@@ -395,9 +395,9 @@ private slots:
         QCOMPARE(dialogs.seen().size(), 2);
         const QString text = dialogs.seen().at(1).text;
         QVERIFY2(text.startsWith(QLatin1String("No value came from some.h for these registers; they keep the "
-                                               "page's values:\n\n0x01 SYS_CFG1 = 0xa7\n")),
+                                               "page's values:\n\n0x01 SYS_CFG1 = 0xA7\n")),
             qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("\n0x18 SYNC0 = 0xd4\n")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("\n0x18 SYNC0 = 0xD4\n")), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String("0x00 ")) && !text.contains(QLatin1String("0x30 ")),
             qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String("cannot represent")), qPrintable(text));
