@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,36 @@
 #include <limits>
 
 namespace {
+
+// The fixed number of each operation's place in this file, which the failure
+// line names beside the operation (the log's format since the first release;
+// support staff match the numbers).
+int placeOf(const char *operation)
+{
+    static const QHash<QByteArray, int> places {
+        { "findChipsTable", 101 },
+        { "findGroupTable", 102 },
+        { "findItemsTable", 103 },
+        { "findOptionTable", 104 },
+        { "findTabLinkTable", 105 },
+        { "findItemsLinkTable", 106 },
+        { "findRegTable", 107 },
+        { "findMapTable", 108 },
+        { "findMapTableByKey", 109 },
+        { "updateMapTableByKey", 110 },
+        { "findRegisterFieldTable", 111 },
+        { "countRows", 112 },
+    };
+    return places.value(QByteArray(operation), 0);
+}
+
+QString failureLine(const char *operation, const QString &error)
+{
+    return QStringLiteral("[error] DbOperator::%1()[line:%2] exec sql is failed[error:%3]\n")
+        .arg(QLatin1String(operation))
+        .arg(placeOf(operation))
+        .arg(error);
+}
 
 // Columns are taken by position; a position the table lacks reads as 0 or as
 // an empty text, and so does NULL. The number of columns is read once per
@@ -269,8 +300,7 @@ bool DbOperator::exec(QSqlQuery &query, const QString &sql, const QStringList &b
         error = db.isOpen() ? db.lastError().text() : QStringLiteral("the database is not open");
     if (!ok) {
         logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
-        logText(QStringLiteral("[error] DbOperator::%1() exec sql is failed[error:%2]\n")
-                    .arg(QLatin1String(operation), query.lastError().text()));
+        logText(failureLine(operation, query.lastError().text()));
     }
     return ok;
 }
@@ -409,8 +439,7 @@ void DbOperator::updateMapTableByKey(const QString &key, const QString &value)
             error = QCoreApplication::translate(
                 "DbOperator", "the file does not exist or cannot be opened for writing");
             logText(QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
-            logText(QStringLiteral("[error] DbOperator::updateMapTableByKey() exec sql is failed[error:%1]\n")
-                        .arg(error));
+            logText(failureLine("updateMapTableByKey", error));
         }
         q = QSqlQuery();
         writer.close();

@@ -312,7 +312,7 @@ private slots:
         QVERIFY(!db.lastError().isEmpty());
         QCOMPARE(logged.size(), 2);
         QCOMPARE(logged.at(0), QStringLiteral("Sql:") + sql + QLatin1Char('\n'));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[error\\] DbOperator::%1\\(\\) "
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[error\\] DbOperator::%1\\(\\)\\[line:1[01][0-9]\\] "
                                                    "exec sql is failed\\[error:.*no such table.*\\]\\n$")
                                         .arg(QLatin1String(QTest::currentDataTag())))
                      .match(logged.at(1))
