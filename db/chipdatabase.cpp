@@ -170,17 +170,11 @@ DatabaseCheck checkChipDatabase(const QString &path)
             problems << ChipDatabase::tr("the item links form a loop: %1").arg(loop);
         problems << findUnsafePatterns(options);
         for (const ChipInfo &chip : qAsConst(chips)) {
-            bool sizeOk = true;
-            for (const ChipTableLimit &limit : kChipTableLimits) {
-                qint64 rows = 0;
-                if (!db.countRows(QLatin1String(limit.table), chip.cid, rows))
-                    return { false, ChipDatabase::tr("The data file cannot be read") };
-                const QString fault = chipTableFault(chip.name, limit.table, rows);
-                if (!fault.isEmpty()) {
-                    problems << fault;
-                    sizeOk = false;
-                }
-            }
+            QStringList tooLarge;
+            if (!checkChipSize(db, chip, tooLarge))
+                return { false, ChipDatabase::tr("The data file cannot be read") };
+            problems << tooLarge;
+            const bool sizeOk = tooLarge.isEmpty();
             QVector<RegisterInfo> registers;
             if (sizeOk && chip.cid != 0 && !db.findRegTable(registers, chip.cid, 0))
                 return { false, ChipDatabase::tr("The data file cannot be read") };

@@ -1,5 +1,7 @@
 #include "contentcheck.h"
 
+#include "dboperator.h"
+
 #include "hextext.h"
 
 #include <QCoreApplication>
@@ -186,4 +188,17 @@ QString chipTableFault(const QString &chipName, const char *table, qint64 rows)
             .arg(limit.maxRows);
     }
     return QString();
+}
+
+bool checkChipSize(DbOperator &db, const ChipInfo &chip, QStringList &tooLarge)
+{
+    for (const ChipTableLimit &limit : kChipTableLimits) {
+        qint64 rows = 0;
+        if (!db.countRows(QLatin1String(limit.table), chip.cid, rows))
+            return false;
+        const QString fault = chipTableFault(chip.name, limit.table, rows);
+        if (!fault.isEmpty())
+            tooLarge << fault;
+    }
+    return true;
 }

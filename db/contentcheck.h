@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class DbOperator;
+
 // Checks of what a chip database says, for the page that loads it and for a
 // data update that would replace it. A database can come from a data update,
 // so nothing it holds is trusted to be well-formed.
@@ -52,6 +54,10 @@ inline constexpr ChipTableLimit kChipTableLimits[] = {
 // "itemsTable holds 100000 rows of KQ9040; a chip may have at most 4096", or
 // an empty text when rows is within the table's limit.
 [[nodiscard]] QString chipTableFault(const QString &chipName, const char *table, qint64 rows);
+// The chip's tables that hold more rows than a page reads, one text each,
+// counted without reading a row. False when the database cannot be counted
+// (db.lastError() says why).
+[[nodiscard]] bool checkChipSize(DbOperator &db, const ChipInfo &chip, QStringList &tooLarge);
 
 // The validator patterns of optionTable that a page would refuse, one text
 // each.

@@ -15,6 +15,25 @@ struct ChipTablesText
     Q_DECLARE_TR_FUNCTIONS(SettingsModel)
 };
 
+// The rows of one of the chip's tables, by the table's name.
+qint64 rowsIn(const ChipRecords &r, const char *table)
+{
+    const QByteArray name(table);
+    if (name == "groupTable")
+        return r.groups.size();
+    if (name == "itemsTable")
+        return r.items.size();
+    if (name == "optionTable")
+        return r.options.size();
+    if (name == "itemsLinkTable")
+        return r.itemLinks.size();
+    if (name == "tabLinkTable")
+        return r.tabLinks.size();
+    if (name == "registerTable")
+        return r.registers.size();
+    return name == "registerFieldTable" ? r.fields.size() : 0;
+}
+
 bool insideGrid(const ItemInfo &info)
 {
     return info.row >= 0 && info.row <= ChipTables::kMaxGridCell && info.column >= 0
@@ -36,16 +55,10 @@ bool ChipTables::read(DbOperator &db, const ChipInfo &chip, ChipRecords &out, QS
     // The size first: a damaged or hostile database could hold millions of
     // rows for one chip, and reading them is what would take the time.
     QStringList tooLarge;
-    for (const ChipTableLimit &limit : kChipTableLimits) {
-        qint64 rows = 0;
-        if (!db.countRows(QLatin1String(limit.table), chip.cid, rows)) {
-            if (error)
-                *error = db.lastError();
-            return false;
-        }
-        const QString fault = chipTableFault(chip.name, limit.table, rows);
-        if (!fault.isEmpty())
-            tooLarge << fault;
+    if (!checkChipSize(db, chip, tooLarge)) {
+        if (error)
+            *error = db.lastError();
+        return false;
     }
     if (!tooLarge.isEmpty()) {
         if (error)
@@ -65,16 +78,11 @@ bool ChipTables::read(DbOperator &db, const ChipInfo &chip, ChipRecords &out, QS
 
 bool ChipTables::take(const ChipRecords &taken, QString *error)
 {
-    const QString name = taken.chip.name;
-    const QString tooLarge = QStringList {
-        chipTableFault(name, "groupTable", taken.groups.size()),
-        chipTableFault(name, "itemsTable", taken.items.size()),
-        chipTableFault(name, "optionTable", taken.options.size()),
-        chipTableFault(name, "itemsLinkTable", taken.itemLinks.size()),
-        chipTableFault(name, "tabLinkTable", taken.tabLinks.size()),
-        chipTableFault(name, "registerTable", taken.registers.size()),
-        chipTableFault(name, "registerFieldTable", taken.fields.size()),
-    }.join(QLatin1Char('\n')).trimmed();
+    QStringList faults;
+    for (const ChipTableLimit &limit : kChipTableLimits)
+        faults << chipTableFault(taken.chip.name, limit.table, rowsIn(taken, limit.table));
+    faults.removeAll(QString());
+    const QString tooLarge = faults.join(QLatin1Char('\n'));
     if (!tooLarge.isEmpty()) {
         if (error)
             *error = tooLarge;

@@ -2,6 +2,7 @@
 // fields, fields with a pattern), the item links (source, index, target, a
 // new list, a value), the tab links and a few edits. Whatever the tables say,
 // opening the page and editing it must end, without a crash.
+#include "fuzzbytes.h"
 #include "log.h"
 #include "settingsmodel.h"
 
@@ -12,33 +13,9 @@
 
 namespace {
 
-class Bytes
-{
-public:
-    Bytes(const uint8_t *data, size_t size)
-        : data(data)
-        , size(size)
-    {
-    }
-    int next(int bound)
-    {
-        if (bound <= 0)
-            return 0;
-        const int v = pos < size ? data[pos] : 0;
-        ++pos;
-        return v % bound;
-    }
-    bool atEnd() const { return pos >= size; }
-
-private:
-    const uint8_t *data;
-    size_t size;
-    size_t pos = 0;
-};
-
 const char *const kTexts[] = { "", "0", "1", "2", "On", "Off", "a", "b", "99", "x" };
 
-QString text(Bytes &b)
+QString text(FuzzBytes &b)
 {
     return QString::fromLatin1(kTexts[b.next(int(sizeof(kTexts) / sizeof(kTexts[0])))]);
 }
@@ -54,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Bytes b(data, size);
+    FuzzBytes b(data, size);
     SettingsModel::ChipRecords r;
     r.chip.cid = 1;
     r.chip.name = QStringLiteral("KQ-FUZZ");

@@ -6,6 +6,7 @@
 // encoded: whatever they say, no crash, no read or write out of bounds, and
 // no write outside a register's byte.
 #include "fieldrules.h"
+#include "fuzzbytes.h"
 
 #include <cmath>
 #include <cstddef>
@@ -14,31 +15,6 @@
 #include <limits>
 
 namespace {
-
-class Bytes
-{
-public:
-    Bytes(const uint8_t *data, size_t size)
-        : data(data)
-        , size(size)
-    {
-    }
-    int next(int bound)
-    {
-        if (bound <= 0)
-            return 0;
-        const int v = pos < size ? data[pos] : 0;
-        ++pos;
-        return v % bound;
-    }
-    template <typename T, size_t N> T pick(const T (&choices)[N]) { return choices[next(int(N))]; }
-    bool atEnd() const { return pos >= size; }
-
-private:
-    const uint8_t *data;
-    size_t size;
-    size_t pos = 0;
-};
 
 constexpr int kMax = std::numeric_limits<int>::max();
 constexpr int kMin = std::numeric_limits<int>::min();
@@ -53,7 +29,7 @@ const char *const kTexts[] = { "", "0", "1", "2", "7", "255", "256", "-1", "1.5"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Bytes b(data, size);
+    FuzzBytes b(data, size);
     ChipFieldData chip;
     const int registers = 1 + b.next(5);
     for (int i = 0; i < registers; ++i) {

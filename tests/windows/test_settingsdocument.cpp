@@ -79,6 +79,25 @@ class TestSettingsDocument : public QObject
 
     QTemporaryDir dir;
 
+    // The message "Import Header..." shows for a header file of these bytes,
+    // on a fresh KQ3530A window (after the file dialog).
+    QString importMessage(const QString &name, const QByteArray &header)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size())
+            return QStringLiteral("cannot write ") + path;
+        file.close();
+        MainWindow window(QStringLiteral("KQ3530A"));
+        DialogAnswerer dialogs;
+        dialogs.chooseFile(path);
+        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
+        if (dialogs.seen().size() != 2)
+            return QStringLiteral("%1 dialogs instead of the file dialog and the message")
+                .arg(dialogs.seen().size());
+        return dialogs.seen().at(1).text;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -360,19 +379,9 @@ private slots:
 
     void importListsWhatThePageCannotShow()
     {
-        const QString path = dir.filePath(QStringLiteral("edited.h"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         // Register 0x30 holds bits no setting writes.
-        file.write("const unsigned char rf_config[][2] = \n{\n    {0x00, 0x55},\n    {0x30, 0x5A},\n}; \n");
-        file.close();
-
-        MainWindow window(QStringLiteral("KQ3530A"));
-        DialogAnswerer dialogs;
-        dialogs.chooseFile(path);
-        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
-        QCOMPARE(dialogs.seen().size(), 2);
-        const QString text = dialogs.seen().at(1).text;
+        const QString text = importMessage(QStringLiteral("edited.h"),
+            "const unsigned char rf_config[][2] = \n{\n    {0x00, 0x55},\n    {0x30, 0x5A},\n}; \n");
         QVERIFY2(text.contains(QLatin1String("0x30")), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String("0x00 ")), qPrintable(text));
     }
@@ -382,18 +391,8 @@ private slots:
     // the values the page keeps there.
     void importListsTheRegistersTheFileLeavesOut()
     {
-        const QString path = dir.filePath(QStringLiteral("some.h"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("const unsigned char rf_config[][2] = {\r    {0x00, 0x55},\r    {0x30, 0x00},\r};\r");
-        file.close();
-
-        MainWindow window(QStringLiteral("KQ3530A"));
-        DialogAnswerer dialogs;
-        dialogs.chooseFile(path);
-        action(&window, QStringLiteral("Operation"), QStringLiteral("Import Header..."))->trigger();
-        QCOMPARE(dialogs.seen().size(), 2);
-        const QString text = dialogs.seen().at(1).text;
+        const QString text = importMessage(QStringLiteral("some.h"),
+            "const unsigned char rf_config[][2] = {\r    {0x00, 0x55},\r    {0x30, 0x00},\r};\r");
         QVERIFY2(text.startsWith(QLatin1String("No value came from some.h for these registers; they keep the "
                                                "page's values:\n\n0x01 SYS_CFG1 = 0xA7\n")),
             qPrintable(text));
@@ -401,7 +400,6 @@ private slots:
         QVERIFY2(!text.contains(QLatin1String("0x00 ")) && !text.contains(QLatin1String("0x30 ")),
             qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String("cannot represent")), qPrintable(text));
-        chipsOf(&window)->model()->setClean();
     }
 
     void importRefusesAFileThatIsNoHeader()
