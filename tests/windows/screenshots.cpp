@@ -12,6 +12,10 @@
 // The second emulator, when given, is the board of the failed "Set" (start it
 // with e.g. --fail-register 0x05 --fail-register 0x20 --readback-differ 0x23=0x00).
 //
+// With a chip database whose KQ3530A rows cannot all be used (a register
+// listed twice, say), it renders the page with its banner as datafaults.png
+// after the chip list, and stops there.
+//
 // TAVRO_SHOTS_DARK=1 renders everything under a dark Fusion palette;
 // TAVRO_SHOTS_WINDOW=1 leaves the main window at the size it takes by itself
 // (QT_SCALE_FACTOR and QT_FONT_DPI give other screens).
@@ -126,6 +130,10 @@ int main(int argc, char *argv[])
     settle(500);
 
     auto *chips = window.findChild<ChipsWidget *>();
+    // A chip database whose rows the rules cannot all use: the page with its
+    // banner is the picture; nothing of it would convert.
+    if (!chips->canConvert())
+        return save(&window, out + QStringLiteral("/datafaults.png")) && ok ? 0 : 1;
     // "Set" and its status line; the page differs from the chip's defaults,
     // so the register table has tinted cells.
     QMetaObject::invokeMethod(chips, "setBtnSlot", Qt::QueuedConnection);
